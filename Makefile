@@ -4,7 +4,7 @@ WINDOWS := build/windows
 SANITIZE := build/sanitize
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps native windows sanitize test run bench fuzz clean
+.PHONY: all deps native windows sanitize test run pictures bench fuzz clean
 
 all: native windows
 
@@ -35,6 +35,10 @@ test: all sanitize
 
 run: all
 	@scripts/run.sh
+
+# The pictures in docs/ of the windows, frames and title bars included, made under Wine.
+pictures: windows
+	@scripts/pictures.sh
 
 bench: native
 	@bench/run.sh

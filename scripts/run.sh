@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Opens Torvane under Wine. With a display ($DISPLAY) it opens there for you to use. Without
 # one it runs on a virtual display: drops samples/sample.txt onto the window by drag and
-# drop, prints the subtitles written (as UTF-8) and saves a screenshot of the window.
+# drop, prints the subtitles written (as UTF-8), then remakes the pictures of the windows in
+# docs/ (scripts/pictures.sh).
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 
@@ -27,5 +28,7 @@ done
 sleep 0.5
 echo "== $work/sample.srt (Shift-JIS, shown as UTF-8) =="
 iconv -f SHIFT_JIS -t UTF-8 "$work/sample.srt" | tr -d '\r'
-import -window "$window" "$root/build/torvane-window.png"
-echo "== screenshot: $root/build/torvane-window.png =="
+stop_wine_and_display
+trap - EXIT
+echo "== pictures of the windows =="
+exec "$root/scripts/pictures.sh"

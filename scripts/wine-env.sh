@@ -1,7 +1,9 @@
 # Sourced by the scripts that run torvane.exe: the build's own Wine prefix, made on first
-# use, in the Japanese locale that gives Wine code page 932.
+# use, in the Japanese locale that gives Wine code page 932. A script that sets wine_prefix
+# before sourcing gets a prefix of that name, and so a wineserver of its own.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX="$root/build/run-wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$root/build/${wine_prefix:-run}-wineprefix" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 PYTHONDONTWRITEBYTECODE=1
 exe="$root/dist/torvane.exe"
 
