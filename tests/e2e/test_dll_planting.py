@@ -196,5 +196,6 @@ class DllPlantingTest(harness.TorvaneTestCase):
         # Nor does it take the shell32.dll planted beside it in place of the system's.
         self.assertEqual(self.planted_dlls_run(), [], "planted DLLs that ran their code")
 
+
 if __name__ == "__main__":
     unittest.main()
