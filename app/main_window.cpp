@@ -1,17 +1,17 @@
 // The main window: guide text, file drops and closing.
 #include "app/main_window.h"
 
-#include <shellapi.h>
 #include <string.h>
 #include <wchar.h>
 
+#include "app/shell_drop.h"
 #include "convert/convert.h"
 #include "convert/name_test.h"
 #include "shared/globals.h"
 #include "shared/texts.h"
 
 static void OnCreate(HWND window) {
-    DragAcceptFiles(window, TRUE);
+    AcceptDroppedFiles(window);
 }
 
 static void PaintDropGuide(HWND window) {
@@ -30,10 +30,10 @@ static void PaintDropGuide(HWND window) {
 static bool SpellsDroppedName(HDROP drop, const char* path) {
     wchar_t dropped[kPathBufferSize + 1];
     wchar_t spelled[kPathBufferSize + 1];
-    if (DragQueryFileW(drop, 0, NULL, 0) >= kPathBufferSize) {
+    if (QueryDroppedFileW(drop, 0, NULL, 0) >= kPathBufferSize) {
         return false;
     }
-    DragQueryFileW(drop, 0, dropped, kPathBufferSize + 1);
+    QueryDroppedFileW(drop, 0, dropped, kPathBufferSize + 1);
     if (MultiByteToWideChar(CP_ACP, 0, path, -1, spelled, kPathBufferSize + 1) == 0) {
         return false;
     }
@@ -48,10 +48,10 @@ static bool SpellsDroppedName(HDROP drop, const char* path) {
 static bool TakeFirstDroppedPath(HDROP drop) {
     char path[kPathBufferSize + 2];
     path[kPathBufferSize + 1] = '\0';
-    if (DragQueryFileA(drop, 0, NULL, 0) >= kPathBufferSize) {
+    if (QueryDroppedFileA(drop, 0, NULL, 0) >= kPathBufferSize) {
         return false;
     }
-    DragQueryFileA(drop, 0, path, kPathBufferSize + 1);
+    QueryDroppedFileA(drop, 0, path, kPathBufferSize + 1);
     const size_t length = strlen(path);
     if (length >= kPathBufferSize || !SpellsDroppedName(drop, path)) {
         return false;
@@ -68,7 +68,7 @@ static void OnDropFiles(HWND window, HDROP drop) {
             MessageBoxA(window, kTextOnlyTxt, kTitleRefused, MB_OK);
         }
     }
-    DragFinish(drop);
+    FinishDrop(drop);
 }
 
 static void OnClose(HWND window) {

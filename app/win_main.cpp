@@ -1,6 +1,7 @@
 // Program entry: the window class, the main window and the message loop.
 #include "app/main_window.h"
 
+#include "app/shell_drop.h"
 #include "shared/globals.h"
 #include "shared/texts.h"
 
@@ -32,6 +33,12 @@ int RunMessageLoop() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                    int showCommand) {
+    // From here on, DLLs loaded by name come from the system folder only, never from the
+    // program's folder, the current folder or PATH, where a file named like a system DLL
+    // may have been left.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Without SHELL32 the window still works; it only accepts no drops.
+    LoadShellDropFunctions();
     (void)commandLine;
     if (previousInstance == NULL && !RegisterMainWindowClass(instance)) {
         return 0;

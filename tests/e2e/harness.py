@@ -106,10 +106,12 @@ class Wine:
 class Torvane:
     """One running torvane.exe and the person at its window."""
 
-    def __init__(self, wine):
+    def __init__(self, wine, exe=EXE, **popen_options):
+        """popen_options (env, cwd, stderr) change how the program is started."""
         self.wine = wine
-        self.process = subprocess.Popen(["wine", EXE], env=wine.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        options = dict(env=wine.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        options.update(popen_options)
+        self.process = subprocess.Popen(["wine", exe], **options)
         # Starting Wine on a busy machine can take far longer than any later step.
         self.window = self.x_window("Torvane", seconds=START_SECONDS)
 
