@@ -33,11 +33,12 @@ sanitize: deps
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS)
 
-test: all sanitize
+test: all sanitize dist
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WINDOWS) --output-on-failure
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -LE e2e
 	fuzz/run.sh smoke
+	python3 -B tests/release/test_release.py && tests/release/reproducible.sh
 
 run: all
 	@scripts/run.sh
