@@ -3,8 +3,10 @@ NATIVE  := build/native
 WINDOWS := build/windows
 SANITIZE := build/sanitize
 JOBS    ?= $(shell nproc)
+# TESTS=OFF builds the programs alone (the reproducibility check's second build does).
+TESTS   ?= ON
 
-.PHONY: all deps native windows sanitize test run pictures bench fuzz clean
+.PHONY: all deps native windows dist sanitize test run pictures bench fuzz clean
 
 all: native windows
 
@@ -12,26 +14,31 @@ deps:
 	@scripts/install-deps.sh
 
 native: deps
-	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTS) >/dev/null
 	@cmake --build $(NATIVE) -j $(JOBS)
 	@mkdir -p dist && cp $(NATIVE)/cli/torvane-convert dist/
 
 windows: deps
-	@cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release \
+	@cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTS) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build $(WINDOWS) -j $(JOBS)
 	@mkdir -p dist && if [ -f $(WINDOWS)/app/torvane.exe ]; then cp $(WINDOWS)/app/torvane.exe dist/; fi
+
+# The release: dist/torvane-<version>-windows-x64.zip and dist/SHA256SUMS.
+dist: all
+	@python3 scripts/release.py
 
 # The native tests again, built with AddressSanitizer and UBSan; any report fails them.
 sanitize: deps
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS)
 
-test: all sanitize
+test: all sanitize dist
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WINDOWS) --output-on-failure
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -LE e2e
 	fuzz/run.sh smoke
+	python3 -B tests/release/test_release.py && tests/release/reproducible.sh
 
 run: all
 	@scripts/run.sh

@@ -3,6 +3,9 @@
 
 # No libstdc++, libgcc or winpthread DLL to carry around.
 add_link_options(-static)
+# No link time in the PE header: two builds of one commit are the same to the bit (the
+# header's checksum then follows the content alone).
+add_link_options(-Wl,--no-insert-timestamp)
 
 set(TORVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 configure_file(${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
