@@ -138,9 +138,9 @@ static bool IsDotEntry(const wchar_t* name) {
     return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
 }
 
-// One pass over the folder. Files created meanwhile are seen by later passes only if they
-// sort after the last name given; the converter's own subtitle files (talk.srt for
-// talk.txt) sort before their source and so are never among them.
+// One pass over the folder. A file created meanwhile is seen by a later pass only if it
+// sorts after the last name given; the subtitle file of a name ending in ".txt" (talk.srt
+// for talk.txt) sorts before its source and so is never among them.
 static void FillBatch() {
     s_batchCount = 0;
     s_batchNext = 0;
