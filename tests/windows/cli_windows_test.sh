@@ -18,7 +18,12 @@ passes=0
 
 check() {  # check LABEL CONDITION...
   local label=$1; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $label"; failures=$((failures + 1)); fi
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $label (exit $rc; stderr: $(cat "$work/err.log"))"
+    failures=$((failures + 1))
+  fi
 }
 
 winpath() {  # the Windows path Wine gives a Linux path
