@@ -23,6 +23,7 @@ windows: deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build $(WINDOWS) -j $(JOBS)
 	@mkdir -p dist && if [ -f $(WINDOWS)/app/torvane.exe ]; then cp $(WINDOWS)/app/torvane.exe dist/; fi
+	@if [ -f $(WINDOWS)/cli/torvane-convert.exe ]; then cp $(WINDOWS)/cli/torvane-convert.exe dist/; fi
 
 # The release: dist/torvane-<version>-windows-x64.zip and dist/SHA256SUMS.
 dist: all

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cli/platform.h"
 #include "convert/convert.h"
 #include "convert/name_test.h"
 #include "interval/interval_check.h"
@@ -67,6 +68,7 @@ static bool ParseInterval(const char* text, int* seconds) {
 
 static void ReportFailure(const char* path, const char* subtitlePath, ConvertOutcome outcome,
                           int reason) {
+    ExplainFailure(path, subtitlePath, &outcome, &reason);
     switch (outcome) {
         case kSourceNotOpened:
             fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, path, strerror(reason));
@@ -154,11 +156,12 @@ static int ReadOptions(int argc, char** argv, int* intervalSeconds, bool* done) 
 }
 
 int main(int argc, char** argv) {
+    StartPlatform(&argc, &argv);
     int intervalSeconds = kDefaultIntervalSeconds;
     bool done;
     const int optionStatus = ReadOptions(argc, argv, &intervalSeconds, &done);
     if (optionStatus != kExitOk || done) {
-        return optionStatus;
+        return FinishRun(optionStatus);
     }
     int status = kExitOk;
     bool optionsEnded = false;
@@ -177,9 +180,14 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
-        if (!ConvertOne(arg, intervalSeconds)) {
-            status = kExitSomeFileFailed;
+        FileArgument names;
+        StartFileArgument(&names, i, arg);
+        const char* path;
+        for (FileNameStep step; (step = NextFileName(&names, &path)) != kNoMoreNames;) {
+            if (step == kNameRefused || !ConvertOne(path, intervalSeconds)) {
+                status = kExitSomeFileFailed;
+            }
         }
     }
-    return status;
+    return FinishRun(status);
 }

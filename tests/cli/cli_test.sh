@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # torvane-convert as a command-line user meets it: exit codes, messages, and the bytes it
 # writes, with every source checked unchanged afterwards.
+#   cli_test.sh [RUNNER] PROGRAM   e.g. cli_test.sh wine-run.sh torvane-convert.exe
 set -u
-tool=$(realpath "$1")
+tool=()
+for part in "$@"; do tool+=("$(realpath "$part")"); done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -14,10 +16,11 @@ check() {  # check LABEL CONDITION...
   if "$@"; then passes=$((passes + 1)); else echo "FAIL: $label"; failures=$((failures + 1)); fi
 }
 
-# run ARGS...: sets rc, out, err
+# run ARGS...: sets rc, out, err. Windows programs end their lines with CR LF.
 run() {
-  "$tool" "$@" >out.log 2>err.log
+  "${tool[@]}" "$@" </dev/null >out.log 2>err.log
   rc=$?
+  case ${tool[-1]} in *.exe) sed -i 's/\r$//' out.log err.log ;; esac
   out=$(cat out.log)
   err=$(cat err.log)
 }
