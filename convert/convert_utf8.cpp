@@ -9,8 +9,10 @@
 #include "convert/source_reader.h"
 #include "convert/source_scan.h"
 
-// A read line decoded: up to three bytes for each source byte, and its CR LF.
-const size_t kMaxDecodedLineBytes = kMaxReadLineBytes * kMaxUtf8BytesPerSourceByte + 2;
+// A read line decoded: up to three bytes for each source byte, then the room the decoder
+// may scribble on, which also holds the line's CR LF.
+const size_t kMaxDecodedLineBytes =
+    kMaxReadLineBytes * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
 const size_t kUtf8BufferBytes = 1024 * 1024;
 
 struct Utf8Writer {
@@ -106,7 +108,8 @@ static SourceEncoding DecideEncoding(SourceEncoding from, const SourceScan* scan
 
 ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
     SourceScan scan;
-    ScanSource(source, s_source.reader.bytes, sizeof(s_source.reader.bytes), &scan);
+    ScanSource(source, conversion->from, s_source.reader.bytes, sizeof(s_source.reader.bytes),
+               &scan);
     rewind(source);  // also clears the end-of-file and error indicators
     if (scan.utf16) {
         return kSourceIsUtf16;

@@ -16,49 +16,51 @@ static bool IsRefusedSingle(unsigned int byte) {
     return byte == 0x80 || byte == 0xA0 || byte >= 0xFD;
 }
 
-// Stores a code point of the Basic Multilingual Plane as UTF-8; anything else stays undefined.
-static void StoreCodePoint(Cp932Char* out, unsigned long codePoint) {
-    memset(out, 0, sizeof(*out));
+// The unit for a code point of the Basic Multilingual Plane; anything else is undefined.
+static Cp932Unit MakeUnit(unsigned long codePoint, unsigned char pair) {
+    Cp932Unit unit = {{0xEF, 0xBF, 0xBD}, static_cast<unsigned char>(3 | kUnitUndefined)};
     if (codePoint == kNoCodePoint || codePoint > 0xFFFF ||
         (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return;
+        return unit;
     }
     if (codePoint < 0x80) {
-        out->utf8[0] = static_cast<unsigned char>(codePoint);
-        out->length = 1;
+        unit.utf8[0] = static_cast<unsigned char>(codePoint);
+        unit.form = 1;
     } else if (codePoint < 0x800) {
-        out->utf8[0] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
-        out->utf8[1] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-        out->length = 2;
+        unit.utf8[0] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
+        unit.utf8[1] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        unit.form = 2;
     } else {
-        out->utf8[0] = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
-        out->utf8[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out->utf8[2] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-        out->length = 3;
+        unit.utf8[0] = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
+        unit.utf8[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+        unit.utf8[2] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        unit.form = 3;
     }
+    unit.form |= pair;
+    return unit;
 }
 
 bool FillCp932Table(Cp932Table* table, Cp932Decoder decode, void* context) {
-    memset(table, 0, sizeof(*table));
-    int row = 0;
-    for (unsigned int lead = 0; lead < 256; ++lead) {
-        table->leadRow[lead] = IsLeadByte(lead) ? static_cast<unsigned char>(row++) : kNotALead;
-        unsigned char bytes[2] = {static_cast<unsigned char>(lead), 0};
-        if (!IsLeadByte(lead) && !IsRefusedSingle(lead)) {
-            StoreCodePoint(&table->singles[lead], decode(bytes, 1, context));
-        }
-        if (lead < 0x80 &&
-            (table->singles[lead].length != 1 || table->singles[lead].utf8[0] != lead)) {
+    for (unsigned int byte = 0; byte < 256; ++byte) {
+        const unsigned char bytes[1] = {static_cast<unsigned char>(byte)};
+        const bool refused = IsLeadByte(byte) || IsRefusedSingle(byte);
+        table->single[byte] = MakeUnit(refused ? kNoCodePoint : decode(bytes, 1, context), 0);
+        const Cp932Unit* unit = &table->single[byte];
+        if (byte < 0x80 && (unit->form != 1 || unit->utf8[0] != byte)) {
             return false;
         }
-        if (!IsLeadByte(lead)) {
-            continue;
-        }
+    }
+    for (unsigned int lead = 0x80; lead < 256; ++lead) {
         for (unsigned int trail = 0; trail < 256; ++trail) {
-            if (IsTrailByte(trail)) {
-                bytes[1] = static_cast<unsigned char>(trail);
-                StoreCodePoint(&table->pairs[table->leadRow[lead]][trail],
-                               decode(bytes, 2, context));
+            Cp932Unit* unit = &table->high[lead - 0x80][trail];
+            *unit = table->single[lead];
+            if (IsLeadByte(lead) && IsTrailByte(trail)) {
+                const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
+                                                static_cast<unsigned char>(trail)};
+                const Cp932Unit pair = MakeUnit(decode(bytes, 2, context), kUnitPair);
+                if ((pair.form & kUnitUndefined) == 0) {
+                    *unit = pair;
+                }
             }
         }
     }

@@ -4,21 +4,24 @@
 
 #include <stddef.h>
 
-// One decoded character: its UTF-8 bytes (CP932 reaches no further than U+FFFF, so three
-// at most), or a length of 0 for a sequence the code page does not define.
-struct Cp932Char {
+// What one unit of the source becomes: its UTF-8 bytes (code page 932 reaches no further
+// than U+FFFF, so three at most; U+FFFD for a unit the code page does not define) and how
+// it was read.
+struct Cp932Unit {
     unsigned char utf8[3];
-    unsigned char length;
+    unsigned char form;  // the UTF-8 length, and the flags below
 };
+const unsigned char kUnitLengthMask = 0x03;
+const unsigned char kUnitPair = 0x04;       // a lead and a trail byte; else one byte
+const unsigned char kUnitUndefined = 0x08;  // written as U+FFFD
 
-const int kCp932LeadCount = 60;        // 0x81-0x9F and 0xE0-0xFC
-const unsigned char kNotALead = 0xFF;  // in leadRow: the byte begins no pair
 const unsigned long kNoCodePoint = 0xFFFFFFFFUL;
 
 struct Cp932Table {
-    Cp932Char singles[256];
-    unsigned char leadRow[256];             // the row of `pairs` for a lead byte, or kNotALead
-    Cp932Char pairs[kCp932LeadCount][256];  // by lead row and trail byte
+    Cp932Unit single[256];  // a byte read alone: the last of a text, or any below 0x80
+    // A byte from 0x80 up, read with the byte after it: the pair they make, or the first
+    // byte alone when they make none. One lookup per unit, whatever the bytes.
+    Cp932Unit high[128][256];
 };
 
 // Asks the system for the one character that `length` bytes of code page 932 spell, and

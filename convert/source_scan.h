@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include "convert/utf8_text.h"
+
 // "<<改行" in each encoding: a read line that begins with it closes a group.
 const char kShiftJisMarker[] = "\x3c\x3c\x89\xfc\x8d\x73";
 const char kUtf8Marker[] = "\x3c\x3c\xe6\x94\xb9\xe8\xa1\x8c";
@@ -20,5 +22,8 @@ struct SourceScan {
     bool longRun;         // some run between LFs is long enough to be cut into pieces
 };
 
-// Reads the rest of `source` through `buffer` (at least 16 bytes; its contents are lost).
-void ScanSource(FILE* source, char* buffer, size_t bufferBytes, SourceScan* scan);
+// Reads the rest of `source` through `buffer` (at least 16 bytes; its contents are lost). It
+// stops early once a source known to be Shift-JIS (from `from`, or by a byte that is no
+// UTF-8) is known to hold a marker line: nothing more is needed then.
+void ScanSource(FILE* source, SourceEncoding from, char* buffer, size_t bufferBytes,
+                SourceScan* scan);

@@ -52,21 +52,41 @@ size_t Utf8UnitLength(const unsigned char* bytes, size_t length, size_t* needed)
     return have;
 }
 
+// Most of a Japanese text: a lead from E1-EC or EE-EF, whose two continuation bytes may be
+// anything from 0x80 to 0xBF.
+static bool IsPlainThreeByteLead(unsigned int lead) {
+    return (lead & 0xF0) == 0xE0 && lead != 0xE0 && lead != 0xED;
+}
+
 size_t ValidUtf8Length(const unsigned char* bytes, size_t length, bool* nonAscii) {
+    bool beyondAscii = false;
     size_t at = 0;
-    for (;;) {
-        at += AsciiRunLength(bytes + at, length - at);
-        if (at == length) {
-            return at;
+    // Byte by byte through ASCII, and a quick test for the common three-byte characters:
+    // the branches are nearly always guessed right within a text.
+    while (at < length) {
+        const unsigned int lead = bytes[at];
+        if (lead < 0x80) {
+            at += 1;
+            continue;
+        }
+        if (length - at >= 3 && IsPlainThreeByteLead(lead) &&
+            ((bytes[at + 1] ^ 0x80) | (bytes[at + 2] ^ 0x80)) < 0x40) {
+            at += 3;
+            beyondAscii = true;
+            continue;
         }
         size_t needed;
         const size_t have = Utf8UnitLength(bytes + at, length - at, &needed);
         if (have != needed) {
-            return at;
+            break;
         }
-        *nonAscii = true;
         at += have;
+        beyondAscii = true;
     }
+    if (beyondAscii) {
+        *nonAscii = true;
+    }
+    return at;
 }
 
 size_t RepairUtf8(const unsigned char* text, size_t length, unsigned char* out, size_t* firstBad) {
@@ -94,37 +114,40 @@ size_t RepairUtf8(const unsigned char* text, size_t length, unsigned char* out, 
 
 size_t DecodeCp932(const Cp932Table* table, const unsigned char* text, size_t length,
                    unsigned char* out, size_t* firstBad) {
-    static const Cp932Char kReplacement = {{0xEF, 0xBF, 0xBD}, 3};
-    *firstBad = length;
+    size_t bad = length;
     size_t at = 0;
     unsigned char* end = out;
-    while (at < length) {
-        const size_t ascii = AsciiRunLength(text + at, length - at);
-        memcpy(end, text + at, ascii);
-        end += ascii;
-        at += ascii;
-        // Then the units up to the next ASCII byte; each is written as three bytes and
-        // counted as its own length, which the room for a whole piece allows.
-        while (at < length && text[at] >= 0x80) {
-            const Cp932Char* decoded = &table->singles[text[at]];
-            size_t used = 1;
-            const unsigned int row = table->leadRow[text[at]];
-            if (row != kNotALead && at + 1 < length &&
-                table->pairs[row][text[at + 1]].length != 0) {
-                decoded = &table->pairs[row][text[at + 1]];
-                used = 2;
-            }
-            if (decoded->length == 0) {
-                if (*firstBad == length) {
-                    *firstBad = at;
-                }
-                decoded = &kReplacement;
-            }
-            memcpy(end, decoded->utf8, 3);
-            end += decoded->length;
-            at += used;
+    // One byte or one unit a turn. The branches, rather than sums, decide how far to move:
+    // they are nearly always guessed right in a script, so the next turn need not wait for
+    // this one's lookup.
+    while (at + 1 < length) {
+        const unsigned int byte = text[at];
+        if (byte < 0x80) {
+            *end++ = static_cast<unsigned char>(byte);
+            at += 1;
+            continue;
+        }
+        const Cp932Unit* unit = &table->high[byte - 0x80][text[at + 1]];
+        memcpy(end, unit, sizeof(*unit));  // a whole word; only its length counts
+        end += unit->form & kUnitLengthMask;
+        if ((unit->form & kUnitPair) != 0) {
+            at += 2;
+            continue;
+        }
+        if ((unit->form & kUnitUndefined) != 0 && bad == length) {
+            bad = at;
+        }
+        at += 1;
+    }
+    if (at < length) {
+        const Cp932Unit* unit = &table->single[text[at]];
+        memcpy(end, unit, sizeof(*unit));
+        end += unit->form & kUnitLengthMask;
+        if ((unit->form & kUnitUndefined) != 0 && bad == length) {
+            bad = at;
         }
     }
+    *firstBad = bad;
     return end - out;
 }
 
@@ -152,12 +175,12 @@ size_t Cp932CutLength(const Cp932Table* table, const unsigned char* text, size_t
     // Pairs are only known from the start: a trail byte can look like a lead byte.
     size_t at = 0;
     while (at + 1 < length) {
-        const unsigned int row = table->leadRow[text[at]];
-        at += row != kNotALead && table->pairs[row][text[at + 1]].length != 0 ? 2 : 1;
+        const bool pair =
+            text[at] >= 0x80 && (table->high[text[at] - 0x80][text[at + 1]].form & kUnitPair) != 0;
+        at += pair ? 2 : 1;
     }
-    if (at == length) {
+    if (at == length || text[at] < 0x80) {
         return length;
     }
-    const unsigned int row = table->leadRow[text[at]];
-    return row != kNotALead && table->pairs[row][next].length != 0 ? at : length;
+    return (table->high[text[at] - 0x80][next].form & kUnitPair) != 0 ? at : length;
 }

@@ -18,8 +18,10 @@ enum SourceEncoding {
 
 // U+FFFD in UTF-8, written for every unit that cannot be decoded.
 const unsigned char kReplacementCharacter[3] = {0xEF, 0xBF, 0xBD};
-// The most bytes that decoding one source byte can write.
+// The most bytes that decoding one source byte can write, and how far past its end a
+// decoded text may be scribbled on: room the decoder's whole-word stores need.
 const size_t kMaxUtf8BytesPerSourceByte = 3;
+const size_t kDecodeSlackBytes = 4;
 
 // How many bytes at `bytes` have the high bit clear.
 size_t AsciiRunLength(const unsigned char* bytes, size_t length);
@@ -33,7 +35,8 @@ size_t Utf8UnitLength(const unsigned char* bytes, size_t length, size_t* needed)
 // set when the prefix holds a character beyond ASCII.
 size_t ValidUtf8Length(const unsigned char* bytes, size_t length, bool* nonAscii);
 
-// Decodes `length` bytes into `out` (room for kMaxUtf8BytesPerSourceByte per byte, plus 2),
+// Decodes `length` bytes into `out` (room for kMaxUtf8BytesPerSourceByte per byte, plus
+// kDecodeSlackBytes),
 // returning the bytes written; *firstBad is the offset of the first unit that could not be
 // decoded, or `length` when there was none. UTF-8 is copied with its ill-formed subparts
 // replaced; code page 932 is decoded by the table.

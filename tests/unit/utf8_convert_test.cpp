@@ -329,26 +329,30 @@ TEST_F(Utf8ConvertTest, RefusesUtf16BeforeTouchingTheSubtitle) {
     }
 }
 
-// The table against what both systems were seen to agree on: every pair a character, and
-// the single bytes that not all of them decode left out.
+// The table against what both systems were seen to agree on: 9,604 pairs, and of the
+// single bytes from 0x80 up only the half-width katakana 0xA1-0xDF, the bytes that not
+// every system decodes left out.
 TEST(Cp932TableTest, HoldsTheCodePage) {
     const Cp932Table* table = LoadCp932Table();
     ASSERT_TRUE(table != nullptr);
     int pairs = 0;
-    for (int lead = 0; lead < 256; ++lead) {
-        if (table->leadRow[lead] == kNotALead) {
-            continue;
-        }
+    for (int lead = 0x80; lead < 256; ++lead) {
         for (int trail = 0; trail < 256; ++trail) {
-            pairs += table->pairs[table->leadRow[lead]][trail].length != 0 ? 1 : 0;
+            pairs += (table->high[lead - 0x80][trail].form & kUnitPair) != 0 ? 1 : 0;
         }
     }
     EXPECT_EQ(pairs, 9604);
-    int singles = 0;
+    std::string singles;
     for (int byte = 0x80; byte < 256; ++byte) {
-        singles += table->singles[byte].length != 0 ? 1 : 0;
+        if ((table->single[byte].form & kUnitUndefined) == 0) {
+            singles += static_cast<char>(byte);
+        }
     }
-    EXPECT_EQ(singles, 63);  // 0xA1-0xDF, half-width katakana
+    std::string katakana;
+    for (int byte = 0xA1; byte <= 0xDF; ++byte) {
+        katakana += static_cast<char>(byte);
+    }
+    EXPECT_EQ(singles, katakana);
 }
 
 }  // namespace
