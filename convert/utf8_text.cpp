@@ -1,24 +1,6 @@
 #include "convert/utf8_text.h"
 
-#include <stdint.h>
 #include <string.h>
-
-size_t AsciiRunLength(const unsigned char* bytes, size_t length) {
-    size_t at = 0;
-    // Eight bytes at a time while none has its high bit set.
-    while (length - at >= 8) {
-        uint64_t word;
-        memcpy(&word, bytes + at, 8);
-        if ((word & 0x8080808080808080ULL) != 0) {
-            break;
-        }
-        at += 8;
-    }
-    while (at < length && bytes[at] < 0x80) {
-        ++at;
-    }
-    return at;
-}
 
 size_t Utf8UnitLength(const unsigned char* bytes, size_t length, size_t* needed) {
     const unsigned int lead = bytes[0];

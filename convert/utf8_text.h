@@ -23,9 +23,6 @@ const unsigned char kReplacementCharacter[3] = {0xEF, 0xBF, 0xBD};
 const size_t kMaxUtf8BytesPerSourceByte = 3;
 const size_t kDecodeSlackBytes = 4;
 
-// How many bytes at `bytes` have the high bit clear.
-size_t AsciiRunLength(const unsigned char* bytes, size_t length);
-
 // How many bytes of the UTF-8 sequence that begins at `bytes` are there and well-formed so
 // far (at least 1): the whole sequence, or the maximal ill-formed subpart. *needed is the
 // length of the whole sequence, or 0 when the first byte can begin none.
