@@ -202,35 +202,6 @@ static bool TakesValue(const char* arg) {
     return IsIntervalOption(arg) || strcmp(arg, "--from") == 0;
 }
 
-// The options of the encoding; returns false when `arg` is none of them.
-static bool ReadEncodingOption(const char* arg, const char* next, int* used, int* status,
-                               EncodingOptions* encoding) {
-    *used = 0;
-    *status = kExitOk;
-    const char* name;
-    if (strcmp(arg, "-u") == 0 || strcmp(arg, "--utf-8") == 0) {
-        encoding->utf8 = true;
-        return true;
-    }
-    if (strcmp(arg, "--from") == 0) {
-        if (next == NULL) {
-            *status = UsageError("option requires an argument: ", arg);
-            return true;
-        }
-        name = next;
-        *used = 1;
-    } else if (strncmp(arg, "--from=", 7) == 0) {
-        name = arg + 7;
-    } else {
-        return false;
-    }
-    encoding->fromGiven = true;
-    if (!ParseEncoding(name, &encoding->from)) {
-        *status = kExitUsage;
-    }
-    return true;
-}
-
 // First pass: the options. Returns kExitOk to go on, or the exit status to end with.
 static int ReadOptions(int argc, char** argv, int* intervalSeconds, EncodingOptions* encoding,
                        bool* done) {
@@ -252,13 +223,21 @@ static int ReadOptions(int argc, char** argv, int* intervalSeconds, EncodingOpti
             *done = true;
             return kExitOk;
         }
-        int used;
-        int status;
-        if (ReadEncodingOption(arg, i + 1 < argc ? argv[i + 1] : NULL, &used, &status, encoding)) {
-            if (status != kExitOk) {
-                return status;
+        if (strcmp(arg, "-u") == 0 || strcmp(arg, "--utf-8") == 0) {
+            encoding->utf8 = true;
+        } else if (strcmp(arg, "--from") == 0) {
+            if (i + 1 >= argc) {
+                return UsageError("option requires an argument: ", arg);
             }
-            i += used;
+            if (!ParseEncoding(argv[++i], &encoding->from)) {
+                return kExitUsage;
+            }
+            encoding->fromGiven = true;
+        } else if (strncmp(arg, "--from=", 7) == 0) {
+            if (!ParseEncoding(arg + 7, &encoding->from)) {
+                return kExitUsage;
+            }
+            encoding->fromGiven = true;
         } else if (IsIntervalOption(arg)) {
             if (i + 1 >= argc) {
                 return UsageError("option requires an argument: ", arg);
