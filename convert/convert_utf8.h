@@ -16,7 +16,7 @@ struct Utf8Conversion {
     SourceEncoding encoding;  // the encoding the text is read in
     long long textStart;      // 3 past a UTF-8 byte-order mark, which is not text; else 0
     bool markerMode;          // whether marker lines (in the source's encoding) group lines
-    bool wellFormed;          // whether the text is valid in its encoding, as far as known
+    bool wellFormed;          // UTF-8 known to be valid throughout, so copied as it is
     const Cp932Table* table;  // for a Shift-JIS source
 
     // Found by WriteUtf8Subtitle: whether any unit became U+FFFD, and the file offset of
