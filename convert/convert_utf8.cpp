@@ -77,11 +77,15 @@ static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) 
     return true;
 }
 
+// Each marker compared with a length known here, which the compiler turns into a few loads.
 static bool IsMarkerLine(const Utf8Conversion* conversion, const SourceLine* line) {
-    const bool utf8 = conversion->encoding == kEncodingUtf8;
-    const char* marker = utf8 ? kUtf8Marker : kShiftJisMarker;
-    const size_t length = utf8 ? sizeof(kUtf8Marker) - 1 : sizeof(kShiftJisMarker) - 1;
-    return line->length >= length && memcmp(line->text, marker, length) == 0;
+    const size_t utf8Length = sizeof(kUtf8Marker) - 1;
+    const size_t shiftJisLength = sizeof(kShiftJisMarker) - 1;
+    if (conversion->encoding == kEncodingUtf8) {
+        return line->length >= utf8Length && memcmp(line->text, kUtf8Marker, utf8Length) == 0;
+    }
+    return line->length >= shiftJisLength &&
+           memcmp(line->text, kShiftJisMarker, shiftJisLength) == 0;
 }
 
 // Whether any read line of the source, in its encoding, is a marker line.

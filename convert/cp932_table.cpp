@@ -17,7 +17,7 @@ static bool IsRefusedSingle(unsigned int byte) {
 }
 
 // The unit for a code point of the Basic Multilingual Plane; anything else is undefined.
-static Cp932Unit MakeUnit(unsigned long codePoint, unsigned char pair) {
+static Cp932Unit MakeUnit(unsigned long codePoint, unsigned char twoBytes) {
     Cp932Unit unit = {{0xEF, 0xBF, 0xBD}, static_cast<unsigned char>(3 | kUnitUndefined)};
     if (codePoint == kNoCodePoint || codePoint > 0xFFFF ||
         (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
@@ -36,7 +36,7 @@ static Cp932Unit MakeUnit(unsigned long codePoint, unsigned char pair) {
         unit.utf8[2] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
         unit.form = 3;
     }
-    unit.form |= pair;
+    unit.form |= twoBytes;
     return unit;
 }
 
@@ -50,14 +50,17 @@ bool FillCp932Table(Cp932Table* table, Cp932Decoder decode, void* context) {
             return false;
         }
     }
-    for (unsigned int lead = 0x80; lead < 256; ++lead) {
-        for (unsigned int trail = 0; trail < 256; ++trail) {
-            Cp932Unit* unit = &table->high[lead - 0x80][trail];
-            *unit = table->single[lead];
-            if (IsLeadByte(lead) && IsTrailByte(trail)) {
-                const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
-                                                static_cast<unsigned char>(trail)};
-                const Cp932Unit pair = MakeUnit(decode(bytes, 2, context), kUnitPair);
+    for (unsigned int first = 0; first < 256; ++first) {
+        for (unsigned int second = 0; second < 256; ++second) {
+            const unsigned char bytes[2] = {static_cast<unsigned char>(first),
+                                            static_cast<unsigned char>(second)};
+            Cp932Unit* unit = &table->pair[Cp932PairIndex(bytes)];
+            *unit = table->single[first];
+            if (first < 0x80 && second < 0x80) {
+                unit->utf8[1] = static_cast<unsigned char>(second);
+                unit->form = 2 | kUnitTwoBytes;
+            } else if (IsLeadByte(first) && IsTrailByte(second)) {
+                const Cp932Unit pair = MakeUnit(decode(bytes, 2, context), kUnitTwoBytes);
                 if ((pair.form & kUnitUndefined) == 0) {
                     *unit = pair;
                 }

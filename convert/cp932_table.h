@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <string.h>
 
 // What one unit of the source becomes: its UTF-8 bytes (code page 932 reaches no further
 // than U+FFFF, so three at most; U+FFFD for a unit the code page does not define) and how
@@ -12,17 +13,26 @@ struct Cp932Unit {
     unsigned char form;  // the UTF-8 length, and the flags below
 };
 const unsigned char kUnitLengthMask = 0x03;
-const unsigned char kUnitPair = 0x04;       // a lead and a trail byte; else one byte
+const unsigned char kUnitTwoBytes = 0x04;   // reads two bytes; else one
 const unsigned char kUnitUndefined = 0x08;  // written as U+FFFD
 
 const unsigned long kNoCodePoint = 0xFFFFFFFFUL;
 
 struct Cp932Table {
-    Cp932Unit single[256];  // a byte read alone: the last of a text, or any below 0x80
-    // A byte from 0x80 up, read with the byte after it: the pair they make, or the first
-    // byte alone when they make none. One lookup per unit, whatever the bytes.
-    Cp932Unit high[128][256];
+    Cp932Unit single[256];  // a byte read alone, the last of a text
+    // A byte read with the byte after it: the character pair they make; two ASCII bytes,
+    // which are taken together to save a turn; else the first byte alone. One lookup per
+    // unit, whatever the bytes, indexed by the two bytes read as one 16-bit number in the
+    // machine's own byte order (Cp932PairIndex).
+    Cp932Unit pair[65536];
 };
+
+// The index in Cp932Table::pair of the two bytes at `bytes`.
+inline unsigned int Cp932PairIndex(const unsigned char* bytes) {
+    unsigned short both;
+    memcpy(&both, bytes, sizeof(both));
+    return both;
+}
 
 // Asks the system for the one character that `length` bytes of code page 932 spell, and
 // returns its code point, or kNoCodePoint when they do not spell exactly one.

@@ -99,24 +99,19 @@ size_t DecodeCp932(const Cp932Table* table, const unsigned char* text, size_t le
     size_t bad = length;
     size_t at = 0;
     unsigned char* end = out;
-    // One byte or one unit a turn. The branches, rather than sums, decide how far to move:
-    // they are nearly always guessed right in a script, so the next turn need not wait for
-    // this one's lookup.
+    // A unit a turn, two bytes at once where they are two ASCII characters or a pair. The
+    // branch, rather than a sum, decides how far to move: in a script it is nearly always
+    // guessed right, so the next turn need not wait for this one's lookup.
     while (at + 1 < length) {
-        const unsigned int byte = text[at];
-        if (byte < 0x80) {
-            *end++ = static_cast<unsigned char>(byte);
-            at += 1;
-            continue;
-        }
-        const Cp932Unit* unit = &table->high[byte - 0x80][text[at + 1]];
-        memcpy(end, unit, sizeof(*unit));  // a whole word; only its length counts
-        end += unit->form & kUnitLengthMask;
-        if ((unit->form & kUnitPair) != 0) {
+        // A copy, read once: the output might otherwise alias the table.
+        const Cp932Unit unit = table->pair[Cp932PairIndex(text + at)];
+        memcpy(end, &unit, sizeof(unit));  // a whole word; only its length counts
+        end += unit.form & kUnitLengthMask;
+        if ((unit.form & kUnitTwoBytes) != 0) {
             at += 2;
             continue;
         }
-        if ((unit->form & kUnitUndefined) != 0 && bad == length) {
+        if ((unit.form & kUnitUndefined) != 0 && bad == length) {
             bad = at;
         }
         at += 1;
@@ -154,15 +149,15 @@ size_t Utf8CutLength(const unsigned char* text, size_t length, unsigned char nex
 
 size_t Cp932CutLength(const Cp932Table* table, const unsigned char* text, size_t length,
                       unsigned char next) {
-    // Pairs are only known from the start: a trail byte can look like a lead byte.
+    // Pairs are only known from the start: a trail byte can look like a lead byte. Taking
+    // two ASCII bytes at once lands on a unit's start as well.
     size_t at = 0;
     while (at + 1 < length) {
-        const bool pair =
-            text[at] >= 0x80 && (table->high[text[at] - 0x80][text[at + 1]].form & kUnitPair) != 0;
-        at += pair ? 2 : 1;
+        at += (table->pair[Cp932PairIndex(text + at)].form & kUnitTwoBytes) != 0 ? 2 : 1;
     }
     if (at == length || text[at] < 0x80) {
         return length;
     }
-    return (table->high[text[at] - 0x80][next].form & kUnitPair) != 0 ? at : length;
+    const unsigned char last[2] = {text[at], next};
+    return (table->pair[Cp932PairIndex(last)].form & kUnitTwoBytes) != 0 ? at : length;
 }

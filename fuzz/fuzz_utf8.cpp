@@ -128,9 +128,10 @@ std::vector<Unit> SplitUnits(const std::string& text, size_t from, SourceEncodin
             const unsigned char byte = text[at];
             const Cp932Unit* decoded = &table->single[byte];
             if (byte >= 0x80 && at + 1 < text.size()) {
-                decoded = &table->high[byte - 0x80][static_cast<unsigned char>(text[at + 1])];
+                const unsigned char bytes[2] = {byte, static_cast<unsigned char>(text[at + 1])};
+                decoded = &table->pair[Cp932PairIndex(bytes)];
             }
-            unit.length = (decoded->form & kUnitPair) != 0 ? 2 : 1;
+            unit.length = (decoded->form & kUnitTwoBytes) != 0 ? 2 : 1;
             unit.bad = (decoded->form & kUnitUndefined) != 0;
             unit.utf8Length = decoded->form & kUnitLengthMask;
             memcpy(unit.utf8, decoded->utf8, unit.utf8Length);

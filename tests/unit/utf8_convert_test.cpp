@@ -338,7 +338,9 @@ TEST(Cp932TableTest, HoldsTheCodePage) {
     int pairs = 0;
     for (int lead = 0x80; lead < 256; ++lead) {
         for (int trail = 0; trail < 256; ++trail) {
-            pairs += (table->high[lead - 0x80][trail].form & kUnitPair) != 0 ? 1 : 0;
+            const unsigned char bytes[2] = {static_cast<unsigned char>(lead),
+                                            static_cast<unsigned char>(trail)};
+            pairs += (table->pair[Cp932PairIndex(bytes)].form & kUnitTwoBytes) != 0 ? 1 : 0;
         }
     }
     EXPECT_EQ(pairs, 9604);
