@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of dist/torvane-convert on generated Shift-JIS sources (one entry per line, and
 # marker-grouped): wall time against a dd copy of its output and against a plain fgets/fprintf
-# converter, and peak resident memory for a 1 MB and a 200 MB source. Prints one table.
+# converter, and peak resident memory for a 1 MB and a 200 MB source; then the same sources
+# converted to UTF-8 (--utf-8) against the plain conversion. Prints one table.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -100,6 +101,19 @@ for mode in lines marker; do
         R[$mode,rss_big]=$PEAK
         best_of "$work/$mode-1mb.srt" "$convert" "$work/$mode-1mb.txt"
         R[$mode,rss_small]=$PEAK
+
+        echo "[$mode] timing --utf-8 ..." >&2
+        "$convert" --utf-8 "$src" >/dev/null
+        best_of "$srt" "$convert" --utf-8 "$src"
+        R[$mode,utf8]=$BEST
+        R[$mode,utf8_rss_big]=$PEAK
+        R[$mode,utf8_out]=$(mib "$(stat -c %s "$srt")")
+        best_of "$work/$mode-1mb.srt" "$convert" --utf-8 "$work/$mode-1mb.txt"
+        R[$mode,utf8_rss_small]=$PEAK
+        R[$mode,utf8_ratio]=$(quotient "${R[$mode,utf8]}" "${R[$mode,convert]}")
+        R[$mode,utf8_rss_growth]=$((R[$mode,utf8_rss_big] - R[$mode,utf8_rss_small]))
+        rm -f "$srt"
+        "$convert" "$src" >/dev/null  # the plain output again, for the comparison below
     fi
 
     best_of "$base" "$work/baseline_fgets" "$src" "$base"
@@ -139,3 +153,9 @@ row "baseline output equals convert's" match "yes"
 row "peak RSS KB, 1 MiB source" rss_small "equal to 200 MiB"
 row "peak RSS KB, 200 MiB source" rss_big "< 8192"
 row "peak RSS growth KB, 200 vs 1 MiB" rss_growth "0 (+-200 is page-in noise)"
+row "--utf-8: output MiB" utf8_out ""
+row "--utf-8: convert s" utf8 ""
+row "--utf-8: ratio to plain convert" utf8_ratio "<= 2"
+row "--utf-8: peak RSS KB, 1 MiB source" utf8_rss_small "equal to 200 MiB"
+row "--utf-8: peak RSS KB, 200 MiB source" utf8_rss_big "< 8192"
+row "--utf-8: peak RSS growth KB" utf8_rss_growth "0 (+-200 is page-in noise)"

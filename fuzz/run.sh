@@ -3,7 +3,7 @@
 #   fuzz/run.sh smoke   FUZZ_SMOKE_SECONDS (15) each, from a scratch copy of the committed
 #                       corpus; what `make test` runs
 #   fuzz/run.sh long    FUZZ_SECONDS (300) each, growing build/fuzz/corpus/<target>; `make fuzz`
-# Further arguments name the targets to run (all three by default). A crash, a mismatch
+# Further arguments name the targets to run (all four by default). A crash, a mismatch
 # with a model or a leak fails the run; the reproducer lands in build/fuzz/crashes/<target>/.
 set -euo pipefail
 
@@ -12,7 +12,7 @@ tree=$root/build/fuzz
 mode=${1:-smoke}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_convert fuzz_interval fuzz_name)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_convert fuzz_interval fuzz_name fuzz_utf8)
 
 case $mode in
   smoke) seconds=${FUZZ_SMOKE_SECONDS:-15} ;;
@@ -27,7 +27,7 @@ cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 # Inputs of fuzz_convert stay small: its repeat directives make the long lines.
 max_len() {
   case $1 in
-    fuzz_convert) echo 4096 ;;
+    fuzz_convert | fuzz_utf8) echo 4096 ;;
     *) echo 600 ;;
   esac
 }

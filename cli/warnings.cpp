@@ -1,0 +1,16 @@
+#include "cli/warnings.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "cli/platform.h"
+
+void PrintWarning(const char* path, const char* format, ...) {
+    fprintf(stderr, "torvane-convert: %s: warning: ", path);
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    fputc('\n', stderr);
+    NoteWarningPrinted();
+}

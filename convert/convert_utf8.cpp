@@ -1,0 +1,267 @@
+// The conversion to UTF-8 over two binary streams: the entries come out as ConvertStreams
+// makes them, from read lines whose cuts never split a character.
+#include "convert/convert_utf8.h"
+
+#include <string.h>
+
+#include "convert/entry_format.h"
+#include "convert/source_files.h"
+#include "convert/source_reader.h"
+#include "convert/source_scan.h"
+
+// A read line decoded: up to three bytes for each source byte, then the room the decoder
+// may scribble on, which also holds the line's CR LF.
+const size_t kMaxDecodedLineBytes =
+    kMaxReadLineBytes * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
+const size_t kUtf8BufferBytes = 1024 * 1024;
+
+struct Utf8Writer {
+    FILE* stream;
+    size_t used;
+    bool failed;
+    unsigned char bytes[kUtf8BufferBytes];
+};
+
+// The read lines of a source in its encoding, and the file offset of each.
+struct TextSource {
+    SourceReader reader;
+    const Utf8Conversion* conversion;
+    long long nextOffset;  // the file offset of the next read line
+};
+
+// Static, as the reader and writer of ConvertStreams are: the program converts one file at
+// a time.
+static TextSource s_source;
+static Utf8Writer s_writer;
+
+static void StartTextSource(TextSource* text, FILE* stream, const Utf8Conversion* conversion) {
+    fseek(stream, static_cast<long>(conversion->textStart), SEEK_SET);
+    StartSourceReader(&text->reader, stream);
+    text->conversion = conversion;
+    text->nextOffset = conversion->textStart;
+}
+
+// Where a read line cut at 9,999 bytes may end without splitting a character.
+static size_t CharacterCutLength(const Utf8Conversion* conversion, const SourceLine* line) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line->text);
+    const unsigned char next = bytes[line->length];
+    return conversion->encoding == kEncodingUtf8
+               ? Utf8CutLength(bytes, line->length, next)
+               : Cp932CutLength(conversion->table, bytes, line->length, next);
+}
+
+// Reads as ReadSourceLine does, but a cut that would split a character falls before it and
+// the next read line begins with it. Sets *offset to the line's file offset.
+static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) {
+    SourceReader* reader = &text->reader;
+    if (!ReadSourceLine(reader, line)) {
+        return false;
+    }
+    // A cut line has more bytes after it in the buffer; a whole last line of 9,999 has none.
+    if (line->length == kMaxReadLineBytes && !line->endsWithLf && reader->begin < reader->end) {
+        const size_t keep = CharacterCutLength(text->conversion, line);
+        // The bytes handed out last stay in the buffer until the next read, and the ones
+        // given back, part of a character, hold no NUL: the reader's state stays true.
+        reader->begin -= line->length - keep;
+        line->length = keep;
+        if (line->nulAt > keep) {
+            line->nulAt = keep;
+        }
+    }
+    *offset = text->nextOffset;
+    size_t lineEnd = 0;
+    if (line->endsWithLf) {
+        lineEnd = line->text[line->length] == '\r' ? 2 : 1;
+    }
+    text->nextOffset += static_cast<long long>(line->length + lineEnd);
+    return true;
+}
+
+// Each marker compared with a length known here, which the compiler turns into a few loads.
+static bool IsMarkerLine(const Utf8Conversion* conversion, const SourceLine* line) {
+    const size_t utf8Length = sizeof(kUtf8Marker) - 1;
+    const size_t shiftJisLength = sizeof(kShiftJisMarker) - 1;
+    if (conversion->encoding == kEncodingUtf8) {
+        return line->length >= utf8Length && memcmp(line->text, kUtf8Marker, utf8Length) == 0;
+    }
+    return line->length >= shiftJisLength &&
+           memcmp(line->text, kShiftJisMarker, shiftJisLength) == 0;
+}
+
+// Whether any read line of the source, in its encoding, is a marker line.
+static bool HasMarkerLine(FILE* source, const Utf8Conversion* conversion) {
+    TextSource* text = &s_source;
+    StartTextSource(text, source, conversion);
+    SourceLine line;
+    long long offset;
+    while (ReadTextLine(text, &line, &offset)) {
+        if (IsMarkerLine(conversion, &line)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static SourceEncoding DecideEncoding(SourceEncoding from, const SourceScan* scan) {
+    if (from != kEncodingUnknown) {
+        return from;
+    }
+    return scan->byteOrderMark || (scan->validUtf8 && scan->nonAscii) ? kEncodingUtf8
+                                                                      : kEncodingShiftJis;
+}
+
+ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
+    SourceScan scan;
+    ScanSource(source, conversion->from, s_source.reader.bytes, sizeof(s_source.reader.bytes),
+               &scan);
+    rewind(source);  // also clears the end-of-file and error indicators
+    if (scan.utf16) {
+        return kSourceIsUtf16;
+    }
+    const SourceEncoding encoding = DecideEncoding(conversion->from, &scan);
+    const bool utf8 = encoding == kEncodingUtf8;
+    conversion->encoding = encoding;
+    conversion->textStart = utf8 && scan.byteOrderMark ? 3 : 0;
+    conversion->markerMode = utf8 ? scan.utf8Marker : scan.shiftJisMarker;
+    conversion->wellFormed = utf8 && scan.validUtf8;
+    conversion->table = NULL;
+    conversion->replaced = false;
+    conversion->firstReplacedOffset = 0;
+    if (!utf8) {
+        conversion->table = LoadCp932Table();
+        if (conversion->table == NULL) {
+            return kShiftJisUnavailable;
+        }
+    }
+    // Where runs are cut into pieces, only the real reader knows where the pieces begin.
+    if (!conversion->markerMode && scan.longRun) {
+        conversion->markerMode = HasMarkerLine(source, conversion);
+        rewind(source);
+    }
+    return kConverted;
+}
+
+static void FlushSubtitle(Utf8Writer* writer) {
+    if (writer->used > 0 &&
+        fwrite(writer->bytes, 1, writer->used, writer->stream) != writer->used) {
+        writer->failed = true;
+    }
+    writer->used = 0;
+}
+
+// Makes room for `length` bytes; every piece written at once fits the buffer.
+static unsigned char* ReserveSubtitle(Utf8Writer* writer, size_t length) {
+    if (length > sizeof(writer->bytes) - writer->used) {
+        FlushSubtitle(writer);
+    }
+    return writer->bytes + writer->used;
+}
+
+// A read line's text up to its first NUL, decoded; then its line end as CR LF, unless a NUL
+// came first. Notes the first unit that could not be decoded.
+static void PutTextLine(Utf8Writer* writer, Utf8Conversion* conversion, const SourceLine* line,
+                        long long offset) {
+    unsigned char* out = ReserveSubtitle(writer, kMaxDecodedLineBytes);
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(line->text);
+    size_t written;
+    size_t firstBad = line->nulAt;
+    if (conversion->wellFormed) {
+        memcpy(out, text, line->nulAt);
+        written = line->nulAt;
+    } else if (conversion->encoding == kEncodingUtf8) {
+        written = RepairUtf8(text, line->nulAt, out, &firstBad);
+    } else {
+        written = DecodeCp932(conversion->table, text, line->nulAt, out, &firstBad);
+    }
+    if (firstBad < line->nulAt && !conversion->replaced) {
+        conversion->replaced = true;
+        conversion->firstReplacedOffset = offset + static_cast<long long>(firstBad);
+    }
+    if (line->endsWithLf && line->nulAt == line->length) {
+        out[written++] = '\r';
+        out[written++] = '\n';
+    }
+    writer->used += written;
+}
+
+static void PutLineEnd(Utf8Writer* writer) {
+    unsigned char* out = ReserveSubtitle(writer, 2);
+    out[0] = '\r';
+    out[1] = '\n';
+    writer->used += 2;
+}
+
+static void PutEntryHeading(Utf8Writer* writer, EntryHeading* heading) {
+    unsigned char* out = ReserveSubtitle(writer, heading->length);
+    memcpy(out, heading->text, heading->length);
+    writer->used += heading->length;
+    NextEntryHeading(heading);
+}
+
+bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
+                       Utf8Conversion* conversion) {
+    TextSource* text = &s_source;
+    StartTextSource(text, source, conversion);
+    Utf8Writer* writer = &s_writer;
+    writer->stream = subtitle;
+    writer->used = 0;
+    writer->failed = false;
+    setvbuf(subtitle, NULL, _IONBF, 0);
+    EntryHeading heading;
+    StartEntryHeading(&heading, 1, intervalSeconds);
+
+    SourceLine line;
+    long long offset;
+    bool haveLine = ReadTextLine(text, &line, &offset);
+    while (haveLine) {
+        PutEntryHeading(writer, &heading);
+        // The first line of an entry is never tested, so a marker line there is text.
+        PutTextLine(writer, conversion, &line, offset);
+        if (!conversion->markerMode) {
+            PutLineEnd(writer);
+            haveLine = ReadTextLine(text, &line, &offset);
+            continue;
+        }
+        for (;;) {
+            haveLine = ReadTextLine(text, &line, &offset);
+            if (!haveLine) {
+                break;
+            }
+            if (IsMarkerLine(conversion, &line)) {
+                PutLineEnd(writer);
+                haveLine = ReadTextLine(text, &line, &offset);
+                break;
+            }
+            PutTextLine(writer, conversion, &line, offset);
+        }
+    }
+    FlushSubtitle(writer);
+    return !writer->failed;
+}
+
+ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,
+                                 int intervalSeconds, Utf8Conversion* conversion) {
+    FILE* source = OpenSource(sourcePath);
+    if (source == NULL) {
+        return kSourceNotOpened;
+    }
+    const ConvertOutcome prepared = PrepareUtf8Conversion(source, conversion);
+    if (prepared != kConverted) {
+        fclose(source);
+        return prepared;
+    }
+    FILE* subtitle;
+    const ConvertOutcome created = CreateSubtitle(subtitlePath, source, &subtitle);
+    if (created != kConverted) {
+        const int reason = errno;
+        fclose(source);
+        errno = reason;
+        return created;
+    }
+    bool written = WriteUtf8Subtitle(source, subtitle, intervalSeconds, conversion);
+    fclose(source);
+    if (fclose(subtitle) != 0) {
+        written = false;
+    }
+    return written ? kConverted : kSubtitleWriteFailed;
+}

@@ -1,0 +1,354 @@
+// Fuzzes the conversion to UTF-8 (PrepareUtf8Conversion and WriteUtf8Subtitle) against a
+// slow, plain model: the whole source decoded into units first, read lines cut at 9,999
+// bytes and moved back to the start of a unit the cut would split, the marker of the
+// source's encoding, U+FFFD for every unit that cannot be decoded.
+//
+// Input: the first byte picks the interval (1 + byte % 60) and the encoding asked for
+// (byte / 60 % 3: none, Shift-JIS, UTF-8). The rest spells the source: every byte stands for
+// itself except 0xFF, which starts a directive:
+//   FF 00          a literal 0xFF byte
+//   FF k h l p...  the next k (1..255) bytes p repeated h * 256 + l + 1 times
+// Sources stop before their 2,001st LF.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/convert_utf8.h"
+
+namespace {
+
+const size_t kMaxSourceBytes = 600000;
+const size_t kMaxLineEnds = 2000;
+const size_t kReadLineBytes = 9999;
+const std::string kFffd = "\xef\xbf\xbd";
+
+std::string ExpandSource(const uint8_t* data, size_t size) {
+    std::string source;
+    size_t i = 0;
+    while (i < size && source.size() < kMaxSourceBytes) {
+        const uint8_t byte = data[i++];
+        if (byte != 0xFF) {
+            source += static_cast<char>(byte);
+            continue;
+        }
+        if (i >= size) {
+            break;
+        }
+        const size_t patternLength = data[i++];
+        if (patternLength == 0) {
+            source += '\xff';
+            continue;
+        }
+        if (i + 2 > size) {
+            break;
+        }
+        const size_t times = data[i] * 256 + data[i + 1] + 1;
+        i += 2;
+        const size_t available = size - i < patternLength ? size - i : patternLength;
+        const std::string pattern(reinterpret_cast<const char*>(data + i), available);
+        i += available;
+        for (size_t t = 0; t < times && source.size() < kMaxSourceBytes; ++t) {
+            source += pattern;
+        }
+    }
+    source.resize(source.size() < kMaxSourceBytes ? source.size() : kMaxSourceBytes);
+    size_t lf = source.find('\n');
+    for (size_t count = 1; lf != std::string::npos; ++count) {
+        if (count > kMaxLineEnds) {
+            source.resize(lf);
+            break;
+        }
+        lf = source.find('\n', lf + 1);
+    }
+    return source;
+}
+
+// One unit of the text: where it starts, how long it is, and what it becomes.
+struct Unit {
+    size_t start;
+    size_t length;
+    char utf8[4];
+    size_t utf8Length;
+    bool bad;
+};
+
+// The length of the UTF-8 unit at `at` by the table of well-formed sequences: the whole
+// character, or the maximal ill-formed subpart (at least one byte).
+size_t Utf8Unit(const std::string& text, size_t at, bool* bad) {
+    const unsigned char lead = text[at];
+    struct Form {
+        unsigned char leadLow, leadHigh, secondLow, secondHigh;
+        size_t length;
+    };
+    static const Form kForms[] = {
+        {0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+        {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+        {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+    };
+    for (const Form& form : kForms) {
+        if (lead < form.leadLow || lead > form.leadHigh) {
+            continue;
+        }
+        size_t have = 1;
+        while (have < form.length && at + have < text.size()) {
+            const unsigned char byte = text[at + have];
+            const bool fits = have == 1 ? byte >= form.secondLow && byte <= form.secondHigh
+                                        : byte >= 0x80 && byte <= 0xBF;
+            if (!fits) {
+                break;
+            }
+            ++have;
+        }
+        *bad = have != form.length;
+        return have;
+    }
+    *bad = true;
+    return 1;
+}
+
+std::vector<Unit> SplitUnits(const std::string& text, size_t from, SourceEncoding encoding,
+                             const Cp932Table* table) {
+    std::vector<Unit> units;
+    size_t at = from;
+    while (at < text.size()) {
+        Unit unit;
+        unit.start = at;
+        if (encoding == kEncodingUtf8) {
+            unit.length = Utf8Unit(text, at, &unit.bad);
+            const std::string utf8 = unit.bad ? kFffd : text.substr(at, unit.length);
+            memcpy(unit.utf8, utf8.data(), utf8.size());
+            unit.utf8Length = utf8.size();
+        } else {
+            const unsigned char byte = text[at];
+            const Cp932Unit* decoded = &table->single[byte];
+            if (byte >= 0x80 && at + 1 < text.size()) {
+                const unsigned char bytes[2] = {byte, static_cast<unsigned char>(text[at + 1])};
+                decoded = &table->pair[Cp932PairIndex(bytes)];
+            }
+            unit.length = (decoded->form & kUnitTwoBytes) != 0 ? 2 : 1;
+            unit.bad = (decoded->form & kUnitUndefined) != 0;
+            unit.utf8Length = decoded->form & kUnitLengthMask;
+            memcpy(unit.utf8, decoded->utf8, unit.utf8Length);
+        }
+        units.push_back(unit);
+        at += unit.length;
+    }
+    return units;
+}
+
+struct Expected {
+    std::string subtitle;
+    SourceEncoding encoding;
+    long long firstBad;  // -1 for none
+};
+
+// The model, on the text as a text-mode read sees it: up to a 0x1A, with CR LF as LF.
+// `offsets` gives each text byte's file offset.
+Expected Model(const std::string& file, SourceEncoding from, int interval,
+               const Cp932Table* table) {
+    const std::string input = file.substr(0, file.find('\x1a'));
+    std::string text;
+    std::vector<long long> offsets;
+    for (size_t i = 0; i < input.size(); ++i) {
+        if (!(input[i] == '\r' && i + 1 < input.size() && input[i + 1] == '\n')) {
+            text += input[i];
+            offsets.push_back(static_cast<long long>(i));
+        }
+    }
+    bool valid = true;
+    bool nonAscii = false;
+    for (size_t at = 0; at < input.size();) {
+        bool bad;
+        const size_t length = Utf8Unit(input, at, &bad);
+        valid = valid && !bad;
+        nonAscii = nonAscii || static_cast<unsigned char>(input[at]) >= 0x80;
+        at += length;
+    }
+    const bool bom = input.compare(0, 3, "\xef\xbb\xbf") == 0;
+    Expected expected;
+    expected.encoding = from != kEncodingUnknown     ? from
+                        : bom || (valid && nonAscii) ? kEncodingUtf8
+                                                     : kEncodingShiftJis;
+    expected.firstBad = -1;
+    const bool utf8 = expected.encoding == kEncodingUtf8;
+    const std::vector<Unit> units = SplitUnits(text, utf8 && bom ? 3 : 0, expected.encoding, table);
+
+    // Read lines: up to and including an LF within 9,999 bytes, else 9,999 bytes moved back
+    // to the start of a unit that runs past them.
+    std::vector<size_t> unitAt(text.size() + 1, 0);  // the unit holding each byte
+    for (size_t u = 0; u < units.size(); ++u) {
+        for (size_t k = 0; k < units[u].length; ++k) {
+            unitAt[units[u].start + k] = u;
+        }
+    }
+    std::vector<std::pair<size_t, size_t>> lines;  // first and one-past-last unit
+    size_t u = 0;
+    while (u < units.size()) {
+        const size_t start = units[u].start;
+        const size_t lf = text.find('\n', start);
+        size_t end = lf == std::string::npos ? text.size() : lf + 1;
+        if (end - start > kReadLineBytes) {
+            end = start + kReadLineBytes;
+            end = units[unitAt[end]].start;
+        }
+        const size_t last = end == text.size() ? units.size() : unitAt[end];
+        lines.push_back({u, last});
+        u = last;
+    }
+    const std::string marker = utf8 ? "<<\xe6\x94\xb9\xe8\xa1\x8c" : "<<\x89\xfc\x8d\x73";
+    auto isMarker = [&](const std::pair<size_t, size_t>& line) {
+        return text.compare(units[line.first].start, marker.size(), marker) == 0 &&
+               units[line.first].start + marker.size() <=
+                   (line.second < units.size() ? units[line.second].start : text.size());
+    };
+    bool markerMode = false;
+    for (const auto& line : lines) {
+        markerMode = markerMode || isMarker(line);
+    }
+    // A read line as a C string, up to its first NUL, decoded.
+    std::string written;
+    auto put = [&](const std::pair<size_t, size_t>& line) {
+        for (size_t k = line.first; k < line.second && text[units[k].start] != '\0'; ++k) {
+            written.append(units[k].utf8, units[k].utf8Length);
+            if (units[k].bad && expected.firstBad < 0) {
+                expected.firstBad = offsets[units[k].start];
+            }
+        }
+    };
+    int number = 1, h = 0, m = 0, s = 0;
+    auto heading = [&]() {
+        char line[128];
+        int length = snprintf(line, sizeof(line), "%d\n%02d:%02d:%02d,000 --> ", number++, h, m, s);
+        s += interval;
+        if (s >= 60) {
+            s = 0;
+            m += 1;
+        }
+        if (m >= 60) {
+            m = 0;
+            h += 1;
+        }
+        length += snprintf(line + length, sizeof(line) - length, "%02d:%02d:%02d,000\n", h, m, s);
+        written.append(line, length);
+    };
+    size_t next = 0;
+    while (next < lines.size()) {
+        heading();
+        put(lines[next++]);
+        if (!markerMode) {
+            written += '\n';
+            continue;
+        }
+        while (next < lines.size()) {
+            const auto& line = lines[next++];
+            if (isMarker(line)) {
+                written += '\n';
+                break;
+            }
+            put(line);
+        }
+    }
+    expected.subtitle.reserve(written.size() * 2);
+    for (char c : written) {
+        if (c == '\n') {
+            expected.subtitle += '\r';
+        }
+        expected.subtitle += c;
+    }
+    return expected;
+}
+
+std::string ReadAll(FILE* stream) {
+    std::string bytes;
+    rewind(stream);
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), stream)) > 0) {
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        fprintf(stderr, "fuzz_utf8: %s\n", what);
+        abort();
+    }
+}
+
+void Fail(const char* what, const std::string& expected, const std::string& actual) {
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+        ++at;
+    }
+    fprintf(stderr, "fuzz_utf8: %s (expected %zu bytes, got %zu, first difference at %zu)\n", what,
+            expected.size(), actual.size(), at);
+    abort();
+}
+
+FILE* OpenEmptied(FILE* file) {
+    Check(file != NULL, "no temporary file");
+    Check(ftruncate(fileno(file), 0) == 0, "emptying a temporary file");
+    const int copy = dup(fileno(file));
+    Check(copy >= 0 && lseek(copy, 0, SEEK_SET) == 0, "reopening a temporary file");
+    FILE* stream = fdopen(copy, "w+b");
+    Check(stream != NULL, "reopening a temporary file");
+    return stream;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) {
+        return 0;
+    }
+    const int interval = 1 + data[0] % 60;
+    const SourceEncoding from = static_cast<SourceEncoding>(data[0] / 60 % 3);
+    const std::string file = ExpandSource(data + 1, size - 1);
+    const Cp932Table* table = LoadCp932Table();
+    Check(table != NULL, "no code page 932 table");
+
+    static FILE* sourceFile = tmpfile();
+    static FILE* subtitleFile = tmpfile();
+    FILE* source = OpenEmptied(sourceFile);
+    FILE* subtitle = OpenEmptied(subtitleFile);
+    Check(fwrite(file.data(), 1, file.size(), source) == file.size(), "writing the source");
+    Check(fflush(source) == 0, "flushing the source");
+    rewind(source);
+
+    Utf8Conversion conversion;
+    conversion.from = from;
+    const ConvertOutcome prepared = PrepareUtf8Conversion(source, &conversion);
+    const std::string input = file.substr(0, file.find('\x1a'));
+    const bool utf16 = input.compare(0, 2, "\xff\xfe") == 0 || input.compare(0, 2, "\xfe\xff") == 0;
+    Check(prepared == (utf16 ? kSourceIsUtf16 : kConverted), "the wrong outcome");
+    if (!utf16) {
+        Check(WriteUtf8Subtitle(source, subtitle, interval, &conversion), "a failed write");
+    }
+    fflush(subtitle);
+    const std::string after = ReadAll(source);
+    const std::string actual = ReadAll(subtitle);
+    fclose(source);
+    fclose(subtitle);
+    if (after != file) {
+        Fail("the source changed", file, after);
+    }
+    if (utf16) {
+        Check(actual.empty(), "a UTF-16 source gave a subtitle");
+        return 0;
+    }
+    const Expected expected = Model(file, from, interval, table);
+    if (actual != expected.subtitle) {
+        Fail("the subtitle differs from the model", expected.subtitle, actual);
+    }
+    Check(conversion.encoding == expected.encoding, "the wrong encoding");
+    Check((conversion.replaced ? conversion.firstReplacedOffset : -1) == expected.firstBad,
+          "the wrong offset of the first replaced byte");
+    return 0;
+}
