@@ -27,10 +27,10 @@ static void RefillSource(SourceReader* reader) {
     reader->begin = 0;
     reader->end = unread;
 
+    // Less than a read line is ever kept, so a whole chunk always fits after it.
     char* chunk = reader->bytes + unread;
-    const size_t room = sizeof(reader->bytes) - unread;
-    size_t got = fread(chunk, 1, room, reader->stream);
-    if (got < room) {
+    size_t got = fread(chunk, 1, kSourceChunkBytes, reader->stream);
+    if (got < kSourceChunkBytes) {
         reader->ended = true;  // end of file, or a read error, which counts as one
     }
     const void* eof = memchr(chunk, 0x1A, got);
