@@ -251,9 +251,11 @@ TEST_F(ConvertTest, LinesAcrossReadsComeOutWhole) {
                      H1 + "A\r\n\r\n" + H2 + "B\r\n"});
     {
         EntryPerLine lines;
-        lines.FillTo(read + 100);
+        lines.FillTo(read - 5000);
+        lines.Text(std::string(9000, 'k'));  // 5,000 bytes of it wait for the next read
+        lines.FillTo(2 * read - 60);
         lines.Add("end\x1a" + kMarker + "\nlate\n", "end\r\n");
-        cases.push_back({"0x1a in a later read", lines.source, lines.expected});
+        cases.push_back({"0x1a near the end of a later read", lines.source, lines.expected});
     }
     // NUL bytes on either side of a boundary, in lines that cross it, and right after.
     {
@@ -268,9 +270,14 @@ TEST_F(ConvertTest, LinesAcrossReadsComeOutWhole) {
         cases.push_back({"nul in lines across reads", lines.source, lines.expected});
     }
     {
+        // Texts that never repeat themselves, so that a part written twice or skipped shows.
+        std::string digits;
+        for (int n = 0; digits.size() < 12000; ++n) {
+            digits += std::to_string(n);
+        }
         EntryPerLine lines;
-        for (int i = 0; i < 300; ++i) {
-            lines.Text(std::string(8000 + i * 37 % 1999, static_cast<char>('a' + i % 26)));
+        for (size_t i = 0; i < 300; ++i) {
+            lines.Text(digits.substr(i * 7, 8000 + i * 37 % 1999));
         }
         cases.push_back({"a subtitle of several megabytes", lines.source, lines.expected});
     }
