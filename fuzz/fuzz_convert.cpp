@@ -3,7 +3,8 @@
 // buffers (40-byte reads, a 300-byte write buffer), so that small inputs cross every read
 // boundary and flush the writer in the middle of lines; both streams live in memory.
 //
-// Input: the first byte picks the interval (1 + byte % 60). The rest spells the source:
+// Input: the first byte picks the interval (1 + byte % 60); from 240 on, it also leaves only
+// (byte - 240) * 97 bytes free on the subtitle's disk. The rest spells the source:
 // every byte stands for itself except 0xFF, which starts a directive:
 //   FF 00          a literal 0xFF byte
 //   FF k h l p...  the next k (1..255) bytes p repeated h * 256 + l + 1 times
@@ -280,11 +281,19 @@ void CheckProperties(const std::string& file, const std::string& subtitle, int i
     }
 }
 
-// The subtitle stream's writes, appended to a string. A cookie stream rather than
-// open_memstream, which breaks once ConvertStreams turns its buffering off.
-ssize_t AppendWritten(void* cookie, const char* bytes, size_t size) {
-    static_cast<std::string*>(cookie)->append(bytes, size);
-    return static_cast<ssize_t>(size);
+// The subtitle file as a disk with `room` bytes free: writes are appended to `bytes` while
+// they fit, and fail from there on. A cookie stream rather than open_memstream, which breaks
+// once ConvertStreams turns its buffering off.
+struct Disk {
+    std::string bytes;
+    size_t room;
+};
+
+ssize_t WriteToDisk(void* cookie, const char* bytes, size_t size) {
+    Disk* disk = static_cast<Disk*>(cookie);
+    const size_t taken = std::min(size, disk->room - disk->bytes.size());
+    disk->bytes.append(bytes, taken);
+    return static_cast<ssize_t>(taken);  // 0 is a failure: a cookie may not return -1
 }
 
 }  // namespace
@@ -299,21 +308,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The source is read from a copy of its bytes, so a write into it would show.
     std::string kept = file;
     FILE* source = fmemopen(&kept[0], kept.size(), "rb");
-    std::string actual;
-    cookie_io_functions_t appending = {NULL, AppendWritten, NULL, NULL};
-    FILE* subtitle = fopencookie(&actual, "wb", appending);
+    Disk disk = {std::string(), data[0] >= 240 ? (data[0] - 240) * 97u : static_cast<size_t>(-1)};
+    cookie_io_functions_t writing = {NULL, WriteToDisk, NULL, NULL};
+    FILE* subtitle = fopencookie(&disk, "wb", writing);
     Check(source != NULL && subtitle != NULL, "opening streams over memory");
-    Check(ConvertStreams(source, subtitle, interval, 1), "ConvertStreams reported a failure");
+    const bool converted = ConvertStreams(source, subtitle, interval, 1);
     fclose(source);
-    Check(fclose(subtitle) == 0, "closing the subtitle stream");
-
+    const bool closed = fclose(subtitle) == 0;
     if (kept != file) {
         Fail("the source changed", file, kept);
     }
-    CheckProperties(file, actual, interval);
+
     const std::string expected = ModelSubtitle(file, interval);
-    if (actual != expected) {
-        Fail("the subtitle differs from the model", expected, actual);
+    const std::string written = expected.substr(0, disk.room);
+    if (disk.bytes != written) {
+        Fail("the subtitle differs from the model", written, disk.bytes);
+    }
+    if (expected.size() <= disk.room) {
+        Check(converted && closed, "ConvertStreams reported a failure");
+        CheckProperties(file, disk.bytes, interval);
+    } else {
+        Check(!converted, "a failed write was not reported");
     }
     return 0;
 }
