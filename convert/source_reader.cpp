@@ -20,12 +20,14 @@ static size_t FindNul(const SourceReader* reader, size_t from) {
 // Keeps the unread bytes, then appends one more chunk of the file, cut at a 0x1A byte.
 static void RefillSource(SourceReader* reader) {
     const size_t unread = reader->end - reader->begin;
-    memmove(reader->bytes, reader->bytes + reader->begin, unread);
-    if (reader->nextNul != kNoNul) {
-        reader->nextNul -= reader->begin;
+    if (reader->begin > 0) {  // while a long line waits for its end, it starts the buffer
+        memmove(reader->bytes, reader->bytes + reader->begin, unread);
+        if (reader->nextNul != kNoNul) {
+            reader->nextNul -= reader->begin;
+        }
+        reader->begin = 0;
+        reader->end = unread;
     }
-    reader->begin = 0;
-    reader->end = unread;
 
     // Less than a read line is ever kept, so a whole chunk always fits after it.
     char* chunk = reader->bytes + unread;

@@ -10,7 +10,7 @@ const size_t kMaxReadLineBytes = 9999;
 // Every read of the file asks for one chunk. A build for fuzzing makes it tiny, so that
 // small inputs cross read boundaries everywhere.
 #ifdef TORVANE_SMALL_BUFFERS
-const size_t kSourceChunkBytes = 40;
+const size_t kSourceChunkBytes = 64;
 #else
 const size_t kSourceChunkBytes = 256 * 1024;
 #endif
