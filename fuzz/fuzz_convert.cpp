@@ -1,6 +1,6 @@
 // Fuzzes ConvertStreams against a slow, plain model of the conversion written from the rules
 // of the subtitle format, and checks properties every output must have. Built with the small
-// buffers (40-byte reads, a 300-byte write buffer), so that small inputs cross every read
+// buffers (64-byte reads, a 300-byte write buffer), so that small inputs cross every read
 // boundary and flush the writer in the middle of lines; both streams live in memory.
 //
 // Input: the first byte picks the interval (1 + byte % 60); from 240 on, it also leaves only
@@ -320,9 +320,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string expected = ModelSubtitle(file, interval);
-    const std::string written = expected.substr(0, disk.room);
-    if (disk.bytes != written) {
-        Fail("the subtitle differs from the model", written, disk.bytes);
+    const size_t fits = std::min(expected.size(), disk.room);
+    if (disk.bytes.size() != fits || expected.compare(0, fits, disk.bytes) != 0) {
+        Fail("the subtitle differs from the model", expected.substr(0, fits), disk.bytes);
     }
     if (expected.size() <= disk.room) {
         Check(converted && closed, "ConvertStreams reported a failure");
