@@ -197,6 +197,7 @@ struct EntryPerLine {
 
 // Lines, line ends, NUL and 0x1A bytes and markers where the file's reads begin: every
 // multiple of kSourceChunkBytes. And a subtitle far larger than the write buffer.
+static_assert(kSourceChunkBytes > 2 * kMaxReadLineBytes, "whole read lines must fit in a read");
 TEST_F(ConvertTest, LinesAcrossReadsComeOutWhole) {
     const size_t read = kSourceChunkBytes;
     const std::string nul(1, '\0');
