@@ -298,6 +298,12 @@ ssize_t WriteToDisk(void* cookie, const char* bytes, size_t size) {
 
 }  // namespace
 
+// The converter allocates nothing, and the model's strings are freed and made anew for every
+// input: a small quarantine keeps reusing their memory instead of touching new pages.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
