@@ -20,7 +20,8 @@ static size_t FindNul(const SourceReader* reader, size_t from) {
 // Keeps the unread bytes, then appends one more chunk of the file, cut at a 0x1A byte.
 static void RefillSource(SourceReader* reader) {
     const size_t unread = reader->end - reader->begin;
-    if (reader->begin > 0) {  // while a long line waits for its end, it starts the buffer
+    // While a long line waits for its end, its bytes already start the buffer.
+    if (reader->begin > 0) {
         memmove(reader->bytes, reader->bytes + reader->begin, unread);
         if (reader->nextNul != kNoNul) {
             reader->nextNul -= reader->begin;
