@@ -8,8 +8,8 @@
 // every byte stands for itself except 0xFF, which starts a directive:
 //   FF 00          a literal 0xFF byte
 //   FF k h l p...  the next k (1..255) bytes p repeated h * 256 + l + 1 times
-// so that a few bytes can make lines longer than 9,999 bytes. Sources stop at three read
-// lines' worth of bytes and before their 257th LF: every boundary is reached well before.
+// so that a few bytes can make lines longer than 9,999 bytes. Sources are cut to the sizes
+// below: every line costs an entry, and every byte costs time.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -28,8 +28,10 @@
 
 namespace {
 
+// Room for a marker where the third piece of a long line begins.
 const size_t kMaxSourceBytes = 20480;
-const size_t kMaxLineEnds = 128;
+// Enough for entry 100 (a third digit) and for the first hour at 60 seconds.
+const size_t kMaxLineEnds = 100;
 const size_t kReadLineBytes = 9999;
 const char kMarkerBytes[] = "<<\x89\xfc\x8d\x73";  // "<<改行" in Shift-JIS
 
