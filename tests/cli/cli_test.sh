@@ -85,13 +85,17 @@ for name in fifo null zero; do
 done
 
 # A write that fails, as on a full disk, is reported.
-printf 'A\nB\n' > full.txt
-cp full.txt full.orig
-ln -s /dev/full full.srt
-run full.txt
-check "full: exit 1" test "$rc" -eq 1
-check "full: explained" test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
-check "full: source unchanged" cmp -s full.txt full.orig
+if [ -c /dev/full ]; then
+  printf 'A\nB\n' > full.txt
+  cp full.txt full.orig
+  ln -s /dev/full full.srt
+  run full.txt
+  check "full: exit 1" test "$rc" -eq 1
+  check "full: explained" test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
+  check "full: source unchanged" cmp -s full.txt full.orig
+else
+  echo "skipped: no /dev/full here"
+fi
 
 # "--" lets a file name begin with a dash.
 printf 'A\nB\n' > -dash.txt
