@@ -73,28 +73,31 @@ check "folder: explained" grep -q 'notes.txt: cannot open: Is a directory' err.l
 check "folder: nothing created" test ! -e notes.srt
 
 # Sources that are not regular files are refused at once: a FIFO nobody writes to, and
-# links to two devices, one of which never ends.
-mkfifo fifo.txt
-ln -s /dev/null null.txt
-ln -s /dev/zero zero.txt
-for name in fifo null zero; do
-  run $name.txt
-  check "$name: exit 1" test "$rc" -eq 1
-  check "$name: explained" grep -q "^torvane-convert: $name.txt: cannot open: " err.log
-  check "$name: nothing created" test ! -e $name.srt
-done
+# links to two devices, one of which never ends. And a write that fails, as on a full disk,
+# is reported. FIFOs and devices are this system's: a Windows program does not get them.
+if [[ "${tool[*]}" != *.exe ]]; then
+  mkfifo fifo.txt
+  ln -s /dev/null null.txt
+  ln -s /dev/zero zero.txt
+  for name in fifo null zero; do
+    run $name.txt
+    check "$name: exit 1" test "$rc" -eq 1
+    check "$name: explained" grep -q "^torvane-convert: $name.txt: cannot open: " err.log
+    check "$name: nothing created" test ! -e $name.srt
+  done
 
-# A write that fails, as on a full disk, is reported.
-if [ -c /dev/full ]; then
-  printf 'A\nB\n' > full.txt
-  cp full.txt full.orig
-  ln -s /dev/full full.srt
-  run full.txt
-  check "full: exit 1" test "$rc" -eq 1
-  check "full: explained" test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
-  check "full: source unchanged" cmp -s full.txt full.orig
-else
-  echo "skipped: no /dev/full here"
+  if [ -c /dev/full ]; then
+    printf 'A\nB\n' > full.txt
+    cp full.txt full.orig
+    ln -s /dev/full full.srt
+    run full.txt
+    check "full: exit 1" test "$rc" -eq 1
+    check "full: explained" \
+      test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
+    check "full: source unchanged" cmp -s full.txt full.orig
+  else
+    echo "skipped: no /dev/full here"
+  fi
 fi
 
 # "--" lets a file name begin with a dash.
