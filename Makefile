@@ -51,7 +51,8 @@ pictures: windows
 bench: native
 	@bench/run.sh
 
-# Each fuzz target for FUZZ_SECONDS (300), one after another; the corpus grows in build/fuzz.
+# Each fuzz target for FUZZ_SECONDS (3600), side by side up to one per processor; the corpus
+# grows in build/fuzz.
 fuzz: deps
 	@fuzz/run.sh long
 

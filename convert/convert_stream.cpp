@@ -12,8 +12,14 @@ static const char kMarker[] = "\x3c\x3c\x89\xfc\x8d\x73";
 static const size_t kMarkerLength = sizeof(kMarker) - 1;
 
 // Large writes straight from this buffer: the stream's own buffer is switched off, so each
-// byte is copied once on its way to the file.
+// byte is copied once on its way to the file. A build for fuzzing makes it small, so that
+// small inputs flush it often and in the middle of a line.
+#ifdef TORVANE_SMALL_BUFFERS
+const size_t kSubtitleBufferBytes = 300;
+#else
 const size_t kSubtitleBufferBytes = 1024 * 1024;
+#endif
+static_assert(kSubtitleBufferBytes >= kEntryHeadingMaxBytes, "a heading must fit the buffer");
 
 struct SubtitleWriter {
     FILE* stream;
@@ -35,7 +41,7 @@ static void FlushSubtitle(SubtitleWriter* writer) {
     writer->used = 0;
 }
 
-// Makes room for `length` bytes; every piece the converter writes at once fits the buffer.
+// Makes room for `length` bytes, which must fit the buffer: a heading or a line end.
 static char* ReserveSubtitle(SubtitleWriter* writer, size_t length) {
     if (length > sizeof(writer->bytes) - writer->used) {
         FlushSubtitle(writer);
@@ -47,15 +53,30 @@ static bool IsMarkerLine(const SourceLine* line) {
     return line->length >= kMarkerLength && memcmp(line->text, kMarker, kMarkerLength) == 0;
 }
 
+// Text of any length: the buffer is filled and flushed as often as it takes.
+static void PutText(SubtitleWriter* writer, const char* text, size_t length) {
+    for (;;) {
+        const size_t room = sizeof(writer->bytes) - writer->used;
+        const size_t part = length < room ? length : room;
+        memcpy(writer->bytes + writer->used, text, part);
+        writer->used += part;
+        if (part == length) {
+            return;
+        }
+        FlushSubtitle(writer);
+        text += part;
+        length -= part;
+    }
+}
+
 // A read line is written as a C string would be: up to its first NUL, which also drops its
 // line end. Every LF written reaches the file as CR LF.
 static void PutTextLine(SubtitleWriter* writer, const SourceLine* line) {
-    char* out = ReserveSubtitle(writer, line->length + 2);
-    memcpy(out, line->text, line->nulAt);
-    writer->used += line->nulAt;
+    PutText(writer, line->text, line->nulAt);
     if (line->endsWithLf && line->nulAt == line->length) {
-        out[line->length] = '\r';
-        out[line->length + 1] = '\n';
+        char* out = ReserveSubtitle(writer, 2);
+        out[0] = '\r';
+        out[1] = '\n';
         writer->used += 2;
     }
 }

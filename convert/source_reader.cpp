@@ -20,17 +20,20 @@ static size_t FindNul(const SourceReader* reader, size_t from) {
 // Keeps the unread bytes, then appends one more chunk of the file, cut at a 0x1A byte.
 static void RefillSource(SourceReader* reader) {
     const size_t unread = reader->end - reader->begin;
-    memmove(reader->bytes, reader->bytes + reader->begin, unread);
-    if (reader->nextNul != kNoNul) {
-        reader->nextNul -= reader->begin;
+    // While a long line waits for its end, its bytes already start the buffer.
+    if (reader->begin > 0) {
+        memmove(reader->bytes, reader->bytes + reader->begin, unread);
+        if (reader->nextNul != kNoNul) {
+            reader->nextNul -= reader->begin;
+        }
+        reader->begin = 0;
+        reader->end = unread;
     }
-    reader->begin = 0;
-    reader->end = unread;
 
+    // Less than a read line is ever kept, so a whole chunk always fits after it.
     char* chunk = reader->bytes + unread;
-    const size_t room = sizeof(reader->bytes) - unread;
-    size_t got = fread(chunk, 1, room, reader->stream);
-    if (got < room) {
+    size_t got = fread(chunk, 1, kSourceChunkBytes, reader->stream);
+    if (got < kSourceChunkBytes) {
         reader->ended = true;  // end of file, or a read error, which counts as one
     }
     const void* eof = memchr(chunk, 0x1A, got);

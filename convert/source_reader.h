@@ -7,7 +7,13 @@
 #include <stdio.h>
 
 const size_t kMaxReadLineBytes = 9999;
+// Every read of the file asks for one chunk. A build for fuzzing makes it tiny, so that
+// small inputs cross read boundaries everywhere.
+#ifdef TORVANE_SMALL_BUFFERS
+const size_t kSourceChunkBytes = 64;
+#else
 const size_t kSourceChunkBytes = 256 * 1024;
+#endif
 // A chunk, after the unfinished line kept from the last one (less than 10,000 bytes).
 const size_t kSourceBufferBytes = kSourceChunkBytes + kMaxReadLineBytes + 1;
 

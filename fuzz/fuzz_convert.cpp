@@ -1,30 +1,37 @@
 // Fuzzes ConvertStreams against a slow, plain model of the conversion written from the rules
-// of the subtitle format, and checks properties every output must have.
+// of the subtitle format, and checks properties every output must have. Built with the small
+// buffers (64-byte reads, a 300-byte write buffer), so that small inputs cross every read
+// boundary and flush the writer in the middle of lines; both streams live in memory.
 //
-// Input: the first byte picks the interval (1 + byte % 60). The rest spells the source:
+// Input: the first byte picks the interval (1 + byte % 60); from 240 on, it also leaves only
+// (byte - 240) * 97 bytes free on the subtitle's disk. The rest spells the source:
 // every byte stands for itself except 0xFF, which starts a directive:
 //   FF 00          a literal 0xFF byte
 //   FF k h l p...  the next k (1..255) bytes p repeated h * 256 + l + 1 times
-// so that a few bytes can make lines longer than 9,999 bytes and sources longer than a
-// read chunk of the converter. Sources stop before their 2,001st LF: every line costs an
-// entry, and long sources are meant to come from long lines, which are cheap.
+// so that a few bytes can make lines longer than 9,999 bytes. Sources are cut to the sizes
+// below: every line costs an entry, and every byte costs time.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
 
+#ifndef TORVANE_SMALL_BUFFERS
+#error "fuzz_convert needs TORVANE_SMALL_BUFFERS: its sources are too small for the real buffers"
+#endif
+
 namespace {
 
-// Past two chunks of the converter's reader (256 KiB and a read line each).
-const size_t kMaxSourceBytes = 600000;
-const size_t kMaxLineEnds = 2000;
+// Room for a marker where the third piece of a long line begins.
+const size_t kMaxSourceBytes = 20480;
+// Enough for entry 100 (a third digit) and for the first hour at 60 seconds.
+const size_t kMaxLineEnds = 100;
 const size_t kReadLineBytes = 9999;
 const char kMarkerBytes[] = "<<\x89\xfc\x8d\x73";  // "<<改行" in Shift-JIS
 
@@ -51,15 +58,16 @@ std::string ExpandSource(const uint8_t* data, size_t size) {
         }
         const size_t times = data[i] * 256 + data[i + 1] + 1;
         i += 2;
-        const size_t available = size - i < patternLength ? size - i : patternLength;
-        const std::string pattern(reinterpret_cast<const char*>(data + i), available);
+        const size_t available = std::min(size - i, patternLength);
+        const size_t start = source.size();
+        const size_t wanted = std::min(available * times, kMaxSourceBytes - start);
+        source.reserve(start + wanted);
+        source.append(reinterpret_cast<const char*>(data + i), std::min(available, wanted));
         i += available;
-        for (size_t t = 0; t < times && source.size() < kMaxSourceBytes; ++t) {
-            source += pattern;
+        while (source.size() - start < wanted) {  // doubles the repeated bytes
+            const size_t done = source.size() - start;
+            source.append(source, start, std::min(done, wanted - done));
         }
-    }
-    if (source.size() > kMaxSourceBytes) {
-        source.resize(kMaxSourceBytes);
     }
     size_t lf = source.find('\n');
     for (size_t count = 1; lf != std::string::npos; ++count) {
@@ -119,9 +127,26 @@ void PutCString(const std::string& text, const ReadLine& line, std::string* writ
     written->append(start, nul != NULL ? static_cast<const char*>(nul) - start : line.length);
 }
 
+// As "%02d:%02d:%02d,000" would write it.
+void PutClock(int h, int m, int s, std::string* written) {
+    for (const int field : {h, m, s}) {
+        if (field < 100) {
+            *written += static_cast<char>('0' + field / 10);
+            *written += static_cast<char>('0' + field % 10);
+        } else {
+            *written += std::to_string(field);
+        }
+        *written += ':';
+    }
+    written->back() = ',';
+    *written += "000";
+}
+
 void PutHeading(int number, int* h, int* m, int* s, int interval, std::string* written) {
-    char text[128];
-    int length = snprintf(text, sizeof(text), "%d\n%02d:%02d:%02d,000 --> ", number, *h, *m, *s);
+    *written += std::to_string(number);
+    *written += '\n';
+    PutClock(*h, *m, *s, written);
+    *written += " --> ";
     *s += interval;
     if (*s >= 60) {
         *s = 0;
@@ -131,8 +156,8 @@ void PutHeading(int number, int* h, int* m, int* s, int interval, std::string* w
         *m = 0;
         *h += 1;
     }
-    length += snprintf(text + length, sizeof(text) - length, "%02d:%02d:%02d,000\n", *h, *m, *s);
-    written->append(text, length);
+    PutClock(*h, *m, *s, written);
+    *written += '\n';
 }
 
 std::string ModelSubtitle(const std::string& file, int interval) {
@@ -175,17 +200,6 @@ std::string ModelSubtitle(const std::string& file, int interval) {
     return bytes;
 }
 
-std::string ReadAll(FILE* stream) {
-    std::string bytes;
-    rewind(stream);
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), stream)) > 0) {
-        bytes.append(buffer, got);
-    }
-    return bytes;
-}
-
 void Fail(const char* what, const std::string& expected, const std::string& actual) {
     size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
@@ -219,7 +233,8 @@ long long ParseClock(const std::string& text, size_t at, size_t* end) {
             return -1;
         }
     }
-    if (rest[0] != ':' || rest[3] != ':' || memcmp(rest + 6, ",000", 4) != 0) {
+    if (rest[0] != ':' || rest[3] != ':' || rest[6] != ',' || rest[7] != '0' || rest[8] != '0' ||
+        rest[9] != '0') {
         return -1;
     }
     const int minutes = (rest[1] - '0') * 10 + (rest[2] - '0');
@@ -247,10 +262,12 @@ void CheckProperties(const std::string& file, const std::string& subtitle, int i
     size_t arrow;
     while ((arrow = subtitle.find(" --> ", from)) != std::string::npos) {
         // "N\r\nSTART --> END\r\n", at the start of the file or after a line end.
-        const size_t timeLine = subtitle.rfind("\r\n", arrow);
-        Check(timeLine != std::string::npos && timeLine > 0, "no number line before an arrow");
-        const size_t lineEnd = subtitle.rfind("\r\n", timeLine - 1);
-        const size_t numberStart = lineEnd == std::string::npos ? 0 : lineEnd + 2;
+        // (Every LF here follows a CR: that was checked above.)
+        const size_t timeLf = subtitle.rfind('\n', arrow);
+        Check(timeLf != std::string::npos && timeLf > 1, "no number line before an arrow");
+        const size_t timeLine = timeLf - 1;
+        const size_t numberLf = subtitle.rfind('\n', timeLine);
+        const size_t numberStart = numberLf == std::string::npos ? 0 : numberLf + 1;
         const std::string number = subtitle.substr(numberStart, timeLine - numberStart);
         Check(number == std::to_string(expectedNumber), "entry numbers do not rise by one from 1");
         ++expectedNumber;
@@ -266,19 +283,28 @@ void CheckProperties(const std::string& file, const std::string& subtitle, int i
     }
 }
 
-// A new stream over a temporary file kept for the whole run, emptied: cheaper than a new
-// temporary file for every input.
-FILE* OpenEmptied(FILE* file) {
-    Check(file != NULL, "no temporary file");
-    Check(ftruncate(fileno(file), 0) == 0, "emptying a temporary file");
-    const int copy = dup(fileno(file));
-    Check(copy >= 0 && lseek(copy, 0, SEEK_SET) == 0, "reopening a temporary file");
-    FILE* stream = fdopen(copy, "w+b");
-    Check(stream != NULL, "reopening a temporary file");
-    return stream;
+// The subtitle file as a disk with `room` bytes free: writes are appended to `bytes` while
+// they fit, and fail from there on. A cookie stream rather than open_memstream, which breaks
+// once ConvertStreams turns its buffering off.
+struct Disk {
+    std::string bytes;
+    size_t room;
+};
+
+ssize_t WriteToDisk(void* cookie, const char* bytes, size_t size) {
+    Disk* disk = static_cast<Disk*>(cookie);
+    const size_t taken = std::min(size, disk->room - disk->bytes.size());
+    disk->bytes.append(bytes, taken);
+    return static_cast<ssize_t>(taken);  // 0 is a failure: a cookie may not return -1
 }
 
 }  // namespace
+
+// The converter allocates nothing, and the model's strings are freed and made anew for every
+// input: a small quarantine keeps reusing their memory instead of touching new pages.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
@@ -287,28 +313,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int interval = 1 + data[0] % 60;
     const std::string file = ExpandSource(data + 1, size - 1);
 
-    static FILE* sourceFile = tmpfile();
-    static FILE* subtitleFile = tmpfile();
-    FILE* source = OpenEmptied(sourceFile);
-    FILE* subtitle = OpenEmptied(subtitleFile);
-    Check(fwrite(file.data(), 1, file.size(), source) == file.size(), "writing the source");
-    Check(fflush(source) == 0, "flushing the source");
-    rewind(source);
-
-    Check(ConvertStreams(source, subtitle, interval, 1), "ConvertStreams reported a failure");
-    fflush(subtitle);
-    const std::string after = ReadAll(source);
-    const std::string actual = ReadAll(subtitle);
+    // The source is read from a copy of its bytes, so a write into it would show.
+    std::string kept = file;
+    FILE* source = fmemopen(&kept[0], kept.size(), "rb");
+    Disk disk = {std::string(), data[0] >= 240 ? (data[0] - 240) * 97u : static_cast<size_t>(-1)};
+    cookie_io_functions_t writing = {NULL, WriteToDisk, NULL, NULL};
+    FILE* subtitle = fopencookie(&disk, "wb", writing);
+    Check(source != NULL && subtitle != NULL, "opening streams over memory");
+    const bool converted = ConvertStreams(source, subtitle, interval, 1);
     fclose(source);
-    fclose(subtitle);
-
-    if (after != file) {
-        Fail("the source changed", file, after);
+    const bool closed = fclose(subtitle) == 0;
+    if (kept != file) {
+        Fail("the source changed", file, kept);
     }
-    CheckProperties(file, actual, interval);
+
     const std::string expected = ModelSubtitle(file, interval);
-    if (actual != expected) {
-        Fail("the subtitle differs from the model", expected, actual);
+    const size_t fits = std::min(expected.size(), disk.room);
+    if (disk.bytes.size() != fits || expected.compare(0, fits, disk.bytes) != 0) {
+        Fail("the subtitle differs from the model", expected.substr(0, fits), disk.bytes);
+    }
+    if (expected.size() <= disk.room) {
+        Check(converted && closed, "ConvertStreams reported a failure");
+        CheckProperties(file, disk.bytes, interval);
+    } else {
+        Check(!converted, "a failed write was not reported");
     }
     return 0;
 }

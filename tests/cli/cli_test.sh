@@ -16,9 +16,10 @@ check() {  # check LABEL CONDITION...
   if "$@"; then passes=$((passes + 1)); else echo "FAIL: $label"; failures=$((failures + 1)); fi
 }
 
-# run ARGS...: sets rc, out, err. Windows programs end their lines with CR LF.
+# run ARGS...: sets rc, out, err; a run that hangs is stopped and gives 124. Windows programs
+# end their lines with CR LF.
 run() {
-  "${tool[@]}" "$@" </dev/null >out.log 2>err.log
+  timeout 60 "${tool[@]}" "$@" </dev/null >out.log 2>err.log
   rc=$?
   case ${tool[-1]} in *.exe) sed -i 's/\r$//' out.log err.log ;; esac
   out=$(cat out.log)
@@ -74,6 +75,34 @@ run notes.txt
 check "folder: exit 1" test "$rc" -eq 1
 check "folder: explained" grep -q 'notes.txt: cannot open: Is a directory' err.log
 check "folder: nothing created" test ! -e notes.srt
+
+# Sources that are not regular files are refused at once: a FIFO nobody writes to, and
+# links to two devices, one of which never ends. And a write that fails, as on a full disk,
+# is reported. FIFOs and devices are this system's: a Windows program does not get them.
+if [[ "${tool[*]}" != *.exe ]]; then
+  mkfifo fifo.txt
+  ln -s /dev/null null.txt
+  ln -s /dev/zero zero.txt
+  for name in fifo null zero; do
+    run $name.txt
+    check "$name: exit 1" test "$rc" -eq 1
+    check "$name: explained" grep -q "^torvane-convert: $name.txt: cannot open: " err.log
+    check "$name: nothing created" test ! -e $name.srt
+  done
+
+  if [ -c /dev/full ]; then
+    printf 'A\nB\n' > full.txt
+    cp full.txt full.orig
+    ln -s /dev/full full.srt
+    run full.txt
+    check "full: exit 1" test "$rc" -eq 1
+    check "full: explained" \
+      test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
+    check "full: source unchanged" cmp -s full.txt full.orig
+  else
+    echo "skipped: no /dev/full here"
+  fi
+fi
 
 # "--" lets a file name begin with a dash.
 printf 'A\nB\n' > -dash.txt

@@ -1,7 +1,12 @@
 // The converter, driven through real files: every case checks the subtitle bytes and that
 // the source is byte-for-byte as it was.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -9,6 +14,7 @@
 
 #include "convert/convert.h"
 #include "convert/source_reader.h"
+#include "same_bytes.h"
 #include "shared/globals.h"
 #include "test_files.h"
 
@@ -40,13 +46,15 @@ class ConvertTest : public ::testing::Test {
     }
 
     // Converts `source` as memo.txt at `interval` and returns the subtitle file's bytes,
-    // checking on the way that the source was left as it was.
+    // checking on the way that the source was left as it was. An older one-byte memo.srt is
+    // there first: nothing of it may stay, even when the new subtitle is empty.
     std::string Convert(const std::string& source, int interval) {
         const std::string sourcePath = folder_ + "memo.txt";
         const std::string subtitlePath = folder_ + "memo.srt";
         WriteBytes(sourcePath, source);
+        WriteBytes(subtitlePath, "x");
         EXPECT_EQ(ConvertFile(sourcePath.c_str(), subtitlePath.c_str(), interval), kConverted);
-        EXPECT_EQ(ReadBytes(sourcePath), source) << "the source was changed";
+        EXPECT_PRED_FORMAT2(SameBytes, source, ReadBytes(sourcePath)) << "the source was changed";
         return ReadBytes(subtitlePath);
     }
 
@@ -54,7 +62,7 @@ class ConvertTest : public ::testing::Test {
 };
 
 struct ByteCase {
-    const char* label;
+    std::string label;
     std::string source;
     std::string expected;
 };
@@ -92,7 +100,8 @@ TEST_F(ConvertTest, ProducesExactBytes) {
          "C\nD\n",
          H1 + "A\r\n\r\n" + H2 + "B\r\n"},
         // NUL ends the text of its read line, and its LF with it.
-        {"nul, one entry per line", std::string("A\0B\nC\n", 6), H1 + "A\r\n" + H2 + "C\r\n\r\n"},
+        {"nul, one entry per line", std::string("A\0B\nC\nD\0\n", 9),
+         H1 + "A\r\n" + H2 + "C\r\n\r\n" + H3 + "D\r\n"},
         {"nul inside a group", std::string("A\0x\nB\n", 6) + kMarker + "\n", H1 + "AB\r\n\r\n"},
         {"nul hides the marker", std::string("<<\x89\0\x8d\x73\nA\n", 9),
          H1 + "<<\x89\r\n" + H2 + "A\r\n\r\n"},
@@ -110,6 +119,13 @@ TEST_F(ConvertTest, ProducesExactBytes) {
         {"marker first", kMarker + "\nA\n" + kMarker + "\n", H1 + kMarker + "\r\nA\r\n\r\n"},
         {"one late marker groups the whole file", "A\nB\nC\n" + kMarker + "\n",
          H1 + "A\r\nB\r\nC\r\n\r\n"},
+        {"marker last, without a line end", "A\nB\n<<\x89\xfc\x8d\x73", H1 + "A\r\nB\r\n\r\n"},
+        {"only the marker's six bytes", "<<\x89\xfc\x8d\x73", H1 + "<<\x89\xfc\x8d\x73"},
+        {"five marker bytes do not group", "A\n<<\x89\xfc\x8d\x74\nB\n",
+         H1 + "A\r\n\r\n" + H2 + "<<\x89\xfc\x8d\x74\r\n\r\n" + H3 + "B\r\n\r\n"},
+        {"five marker bytes do not close a group",
+         "A\n<<\x89\xfc\x8d\x74\nB\n" + kMarker + "\nC\n<<\x89\xfc\x8d",
+         H1 + "A\r\n<<\x89\xfc\x8d\x74\r\nB\r\n\r\n" + H2 + "C\r\n<<\x89\xfc\x8d"},
         {"marker prefix alone and with text",
          "A\n<<\x89\xfc\x8d\x73\nB\n<<\x89\xfc\x8d\x73xyz\nC\n",
          H1 + "A\r\n\r\n" + H2 + "B\r\n\r\n" + H3 + "C\r\n"},
@@ -134,7 +150,7 @@ TEST_F(ConvertTest, ProducesExactBytes) {
          H1 + "A\r\n" + a9999 + "\r\n" + H2 + "B\r\n\r\n"},
     };
     for (const ByteCase& c : cases) {
-        EXPECT_EQ(Convert(c.source, 5), c.expected) << c.label;
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, 5)) << c.label;
     }
 }
 
@@ -146,78 +162,129 @@ TEST_F(ConvertTest, SplitsA25000ByteLineIntoThreeEntries) {
                                            std::string(5002, 'z') + "\r\n\r\n");
 }
 
-// The entries that lines of plain text (no marker, no NUL) become at 5 seconds.
-std::string EntriesAtFiveSeconds(const std::vector<std::string>& texts) {
+// A source of lines, one entry each, built beside the subtitle it gives at 5 seconds; and
+// its lines of text as the body of one group.
+struct EntryPerLine {
+    std::string source;
     std::string expected;
-    int seconds = 0;
-    for (size_t i = 0; i < texts.size(); ++i, seconds += 5) {
-        char heading[96];
-        const int next = seconds + 5;
-        snprintf(heading, sizeof(heading), "%d\r\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,000\r\n",
-                 static_cast<int>(i + 1), seconds / 3600, seconds / 60 % 60, seconds % 60,
-                 next / 3600, next / 60 % 60, next % 60);
-        expected += heading + texts[i] + "\r\n\r\n";
-    }
-    return expected;
-}
+    std::string group;
+    int entries = 0;
 
-// Lines spread over many reads of the file come out whole, and a CR LF pair split between
-// two reads still reads as one LF, wherever the split falls.
+    // A line as the file holds it, and the text and line ends its entry gets.
+    void Add(const std::string& line, const std::string& body) {
+        char heading[96];
+        const int start = 5 * entries++;
+        const int end = start + 5;
+        snprintf(heading, sizeof(heading), "%d\r\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,000\r\n",
+                 entries, start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60,
+                 end % 60);
+        source += line;
+        expected += heading + body;
+    }
+    // A line of text ended by CR LF.
+    void Text(const std::string& text) {
+        Add(text + "\r\n", text + "\r\n\r\n");
+        group += text + "\r\n";
+    }
+    // Lines of about a hundred bytes, up to byte `offset` of the file (at least 2 more).
+    void FillTo(size_t offset) {
+        while (source.size() < offset) {
+            const size_t left = offset - source.size();
+            Text(std::string(left > 200 ? 97 + source.size() % 5 : left - 2, 'f'));
+        }
+    }
+};
+
+// Lines, line ends, NUL and 0x1A bytes and markers where the file's reads begin: every
+// multiple of kSourceChunkBytes. And a subtitle far larger than the write buffer.
+static_assert(kSourceChunkBytes > 2 * kMaxReadLineBytes, "whole read lines must fit in a read");
 TEST_F(ConvertTest, LinesAcrossReadsComeOutWhole) {
-    // Short lines, then a line of g's whose CR falls at `offset` of the file and is followed
-    // by `after` and an LF.
-    auto build = [](size_t offset, const std::string& after, std::vector<std::string>* texts) {
-        std::string source;
-        while (source.size() + 200 < offset) {
-            texts->push_back(std::string(97 + source.size() % 5, 'f'));
-            source += texts->back() + "\r\n";
-        }
-        const std::string gs(offset - source.size(), 'g');
-        texts->push_back(after.empty() ? gs : gs + "\r" + after);
-        return source + gs + "\r" + after + "\n";
-    };
+    const size_t read = kSourceChunkBytes;
+    const std::string nul(1, '\0');
+    std::vector<ByteCase> cases;
+    // A CR LF pair whose CR ends a read (shift 0) or lies a little before that.
     for (size_t shift = 0; shift < 4; ++shift) {
-        std::vector<std::string> texts;
-        std::string source = build(kSourceBufferBytes - 1 - shift, "", &texts);
+        EntryPerLine lines;
+        lines.FillTo(read - 1 - shift - 150);
+        lines.Text(std::string(150, 'g'));
         for (int i = 0; i < 1500; ++i) {
-            texts.push_back(std::string(i % 89, static_cast<char>('a' + i % 26)));
-            source += texts.back() + "\r\n";
+            lines.Text(std::string(i % 89, static_cast<char>('a' + i % 26)));
         }
-        EXPECT_EQ(Convert(source, 5), EntriesAtFiveSeconds(texts)) << "shift " << shift;
+        cases.push_back({"cr lf at a read's end, shift " + std::to_string(shift), lines.source,
+                         lines.expected});
+    }
+    {
+        EntryPerLine lines;
+        lines.FillTo(read - 9999);
+        lines.Text(std::string(9998, 'a'));
+        lines.Text("after");
+        cases.push_back(
+            {"the cr lf of a 9,998-byte line split between reads", lines.source, lines.expected});
+    }
+    {
+        EntryPerLine lines;
+        lines.FillTo(read - 151);
+        lines.Add(std::string(150, 'g') + "\rend\n", std::string(150, 'g') + "\rend\r\n\r\n");
+        cases.push_back({"a lone cr ends a read", lines.source, lines.expected});
     }
     // A marker line split between two reads still groups the whole file.
     for (size_t shift = 0; shift < 7; ++shift) {
-        std::vector<std::string> texts;
-        const std::string source =
-            build(kSourceBufferBytes - 3 - shift, "", &texts) + kMarker + "\nB\n";
-        std::string group;
-        for (const std::string& text : texts) {
-            group += text + "\r\n";
-        }
-        EXPECT_EQ(Convert(source, 5), H1 + group + "\r\n" + H2 + "B\r\n") << "shift " << shift;
+        EntryPerLine lines;
+        lines.FillTo(read - 1 - shift);
+        cases.push_back({"marker split between reads, shift " + std::to_string(shift),
+                         lines.source + kMarker + "\nB\n",
+                         H1 + lines.group + "\r\n" + H2 + "B\r\n"});
     }
-    // A long line running over into the next read, with a marker where its second piece
-    // begins.
     {
-        std::vector<std::string> texts;
-        std::string source = build(kSourceBufferBytes - 5000, "", &texts);
         const std::string longLine(kMaxReadLineBytes, 'L');
-        source += longLine + kMarker + "\n";
-        std::string group;
-        for (const std::string& text : texts) {
-            group += text + "\r\n";
-        }
-        EXPECT_EQ(Convert(source, 5), H1 + group + longLine + "\r\n");
+        EntryPerLine lines;
+        lines.FillTo(read - 4998);
+        cases.push_back({"a long line's second piece begins with the marker in the next read",
+                         lines.source + longLine + kMarker + "\n",
+                         H1 + lines.group + longLine + "\r\n"});
+        const std::string longerLine(80 * kMaxReadLineBytes, 'L');
+        cases.push_back({"a line longer than several reads, the marker beginning its 81st piece",
+                         longerLine + kMarker + "\n", H1 + longerLine + "\r\n"});
     }
-    // A line longer than several reads, with a marker where its 81st piece begins.
+    // Nothing after a 0x1A byte is read: no marker, no text, in this read or a later one.
+    cases.push_back({"0x1a in the first read of a longer file",
+                     "A\nB\x1a" + std::string(read, 'x') + "\n" + kMarker + "\nC\n",
+                     H1 + "A\r\n\r\n" + H2 + "B\r\n"});
     {
-        const std::string longLine(80 * kMaxReadLineBytes, 'L');
-        EXPECT_EQ(Convert(longLine + kMarker + "\n", 5), H1 + longLine + "\r\n");
+        EntryPerLine lines;
+        lines.FillTo(read - 5000);
+        lines.Text(std::string(9000, 'k'));  // 5,000 bytes of it wait for the next read
+        lines.FillTo(2 * read - 60);
+        lines.Add("end\x1a" + kMarker + "\nlate\n", "end\r\n");
+        cases.push_back({"0x1a near the end of a later read", lines.source, lines.expected});
     }
-    // A lone CR as the last byte of a read stays a CR.
-    std::vector<std::string> texts;
-    const std::string source = build(kSourceBufferBytes - 1, "end", &texts);
-    EXPECT_EQ(Convert(source, 5), EntriesAtFiveSeconds(texts));
+    // NUL bytes on either side of a boundary, in lines that cross it, and right after.
+    {
+        EntryPerLine lines;
+        lines.FillTo(read - 20);
+        lines.Add("ab" + nul + std::string(40, 'n') + "\n", "ab\r\n");
+        lines.Text("plain");
+        lines.FillTo(2 * read - 20);
+        lines.Add(std::string(30, 'm') + nul + "tail\n", std::string(30, 'm') + "\r\n");
+        lines.Add("z" + nul + "\n", "z\r\n");
+        lines.Text("end");
+        cases.push_back({"nul in lines across reads", lines.source, lines.expected});
+    }
+    {
+        // Texts that never repeat themselves, so that a part written twice or skipped shows.
+        std::string digits;
+        for (int n = 0; digits.size() < 12000; ++n) {
+            digits += std::to_string(n);
+        }
+        EntryPerLine lines;
+        for (size_t i = 0; i < 300; ++i) {
+            lines.Text(digits.substr(i * 7, 8000 + i * 37 % 1999));
+        }
+        cases.push_back({"a subtitle of several megabytes", lines.source, lines.expected});
+    }
+    for (const ByteCase& c : cases) {
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, 5)) << c.label;
+    }
 }
 
 struct ClockCase {
@@ -289,7 +356,7 @@ TEST_F(ConvertTest, DropConvertsBesideTheSourceAtTheCurrentInterval) {
     const std::string source = "A\nB\n";
     const std::string sourcePath = folder_ + "talk.TXT";
     WriteBytes(sourcePath, source);
-    WriteBytes(folder_ + "talk.srt", "an older subtitle file, longer than the new one\n");
+    WriteBytes(folder_ + "talk.srt", std::string(500, 'o'));  // longer than the new one
     snprintf(g_droppedPath, sizeof(g_droppedPath), "%s", sourcePath.c_str());
     g_intervalSeconds = 12;
     ConvertDroppedFile();
@@ -369,6 +436,38 @@ TEST_F(ConvertTest, FilesHeldByAnotherProgramAreLeftAlone) {
     }
 }
 #else
+// Sources that are not regular files: a FIFO (which nobody writes to) and two devices, one
+// of which never ends. Each is refused at once, and no subtitle file is created.
+TEST_F(ConvertTest, SourcesThatAreNotRegularFilesAreRefused) {
+    ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", folder_ + "null.txt");
+    std::filesystem::create_symlink("/dev/zero", folder_ + "zero.txt");
+    alarm(60);  // a hang ends the test program instead of stalling the whole run
+    for (const char* name : {"fifo", "null", "zero"}) {
+        const std::string path = folder_ + name;
+        errno = 0;
+        EXPECT_EQ(ConvertFile((path + ".txt").c_str(), (path + ".srt").c_str(), 5),
+                  kSourceNotOpened)
+            << name;
+        EXPECT_EQ(errno, EINVAL) << name;
+        EXPECT_FALSE(FileExists(path + ".srt")) << name;
+    }
+    alarm(0);
+}
+
+// A subtitle path leading to a device on which every write fails, as on a full disk.
+TEST_F(ConvertTest, FailedWriteIsReported) {
+    if (!FileExists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    const std::string source = "A\nB\n";
+    WriteBytes(folder_ + "memo.txt", source);
+    std::filesystem::create_symlink("/dev/full", folder_ + "memo.srt");
+    EXPECT_EQ(ConvertFile((folder_ + "memo.txt").c_str(), (folder_ + "memo.srt").c_str(), 5),
+              kSubtitleWriteFailed);
+    EXPECT_EQ(ReadBytes(folder_ + "memo.txt"), source);
+}
+
 // Another name of the same file: a symbolic or a hard link.
 TEST_F(ConvertTest, SubtitleLinkedToTheSourceNeverTouchesIt) {
     const std::string source = "precious\n";
