@@ -8,19 +8,12 @@
 #include "convert/source_files.h"
 #include "convert/source_reader.h"
 #include "convert/source_scan.h"
+#include "convert/subtitle_writer.h"
 
 // A read line decoded: up to three bytes for each source byte, then the room the decoder
 // may scribble on, which also holds the line's CR LF.
 const size_t kMaxDecodedLineBytes =
     kMaxReadLineBytes * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
-const size_t kUtf8BufferBytes = 1024 * 1024;
-
-struct Utf8Writer {
-    FILE* stream;
-    size_t used;
-    bool failed;
-    unsigned char bytes[kUtf8BufferBytes];
-};
 
 // The read lines of a source in its encoding, and the file offset of each.
 struct TextSource {
@@ -29,10 +22,11 @@ struct TextSource {
     long long nextOffset;  // the file offset of the next read line
 };
 
-// Static, as the reader and writer of ConvertStreams are: the program converts one file at
-// a time.
+// Static, as the reader of ConvertStreams is: the program converts one file at a time.
 static TextSource s_source;
-static Utf8Writer s_writer;
+// A decoded line that the writer's buffer could not hold even when empty (one made small for
+// fuzzing), to be copied on in parts.
+static unsigned char s_decodedLine[kMaxDecodedLineBytes];
 
 static void StartTextSource(TextSource* text, FILE* stream, const Utf8Conversion* conversion) {
     fseek(stream, static_cast<long>(conversion->textStart), SEEK_SET);
@@ -141,38 +135,26 @@ ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
     return kConverted;
 }
 
-static void FlushSubtitle(Utf8Writer* writer) {
-    if (writer->used > 0 &&
-        fwrite(writer->bytes, 1, writer->used, writer->stream) != writer->used) {
-        writer->failed = true;
-    }
-    writer->used = 0;
-}
-
-// Makes room for `length` bytes; every piece written at once fits the buffer.
-static unsigned char* ReserveSubtitle(Utf8Writer* writer, size_t length) {
-    if (length > sizeof(writer->bytes) - writer->used) {
-        FlushSubtitle(writer);
-    }
-    return writer->bytes + writer->used;
-}
-
 // A read line's text up to its first NUL, decoded; then its line end as CR LF, unless a NUL
-// came first. Notes the first unit that could not be decoded.
-static void PutTextLine(Utf8Writer* writer, Utf8Conversion* conversion, const SourceLine* line,
-                        long long offset) {
-    unsigned char* out = ReserveSubtitle(writer, kMaxDecodedLineBytes);
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(line->text);
-    size_t written;
-    size_t firstBad = line->nulAt;
+// came first. Decoded straight into the writer's buffer (flushed first if the line might not
+// fit), or where even the empty buffer might not hold it, into s_decodedLine. Notes the first
+// unit that could not be decoded.
+static void PutDecodedLine(SubtitleWriter* writer, Utf8Conversion* conversion,
+                           const SourceLine* line, long long offset) {
     if (conversion->wellFormed) {
-        memcpy(out, text, line->nulAt);
-        written = line->nulAt;
-    } else if (conversion->encoding == kEncodingUtf8) {
-        written = RepairUtf8(text, line->nulAt, out, &firstBad);
-    } else {
-        written = DecodeCp932(conversion->table, text, line->nulAt, out, &firstBad);
+        PutReadLine(writer, line);
+        return;
     }
+    const size_t mostBytes = line->nulAt * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
+    const bool straight = mostBytes <= sizeof(writer->bytes);
+    unsigned char* out = straight
+                             ? reinterpret_cast<unsigned char*>(ReserveSubtitle(writer, mostBytes))
+                             : s_decodedLine;
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(line->text);
+    size_t firstBad;
+    size_t written = conversion->encoding == kEncodingUtf8
+                         ? RepairUtf8(text, line->nulAt, out, &firstBad)
+                         : DecodeCp932(conversion->table, text, line->nulAt, out, &firstBad);
     if (firstBad < line->nulAt && !conversion->replaced) {
         conversion->replaced = true;
         conversion->firstReplacedOffset = offset + static_cast<long long>(firstBad);
@@ -181,32 +163,18 @@ static void PutTextLine(Utf8Writer* writer, Utf8Conversion* conversion, const So
         out[written++] = '\r';
         out[written++] = '\n';
     }
-    writer->used += written;
-}
-
-static void PutLineEnd(Utf8Writer* writer) {
-    unsigned char* out = ReserveSubtitle(writer, 2);
-    out[0] = '\r';
-    out[1] = '\n';
-    writer->used += 2;
-}
-
-static void PutEntryHeading(Utf8Writer* writer, EntryHeading* heading) {
-    unsigned char* out = ReserveSubtitle(writer, heading->length);
-    memcpy(out, heading->text, heading->length);
-    writer->used += heading->length;
-    NextEntryHeading(heading);
+    if (straight) {
+        writer->used += written;
+    } else {
+        PutText(writer, reinterpret_cast<const char*>(s_decodedLine), written);
+    }
 }
 
 bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                        Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    Utf8Writer* writer = &s_writer;
-    writer->stream = subtitle;
-    writer->used = 0;
-    writer->failed = false;
-    setvbuf(subtitle, NULL, _IONBF, 0);
+    SubtitleWriter* writer = StartSubtitleWriter(subtitle);
     EntryHeading heading;
     StartEntryHeading(&heading, 1, intervalSeconds);
 
@@ -216,7 +184,7 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
     while (haveLine) {
         PutEntryHeading(writer, &heading);
         // The first line of an entry is never tested, so a marker line there is text.
-        PutTextLine(writer, conversion, &line, offset);
+        PutDecodedLine(writer, conversion, &line, offset);
         if (!conversion->markerMode) {
             PutLineEnd(writer);
             haveLine = ReadTextLine(text, &line, &offset);
@@ -232,11 +200,10 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                 haveLine = ReadTextLine(text, &line, &offset);
                 break;
             }
-            PutTextLine(writer, conversion, &line, offset);
+            PutDecodedLine(writer, conversion, &line, offset);
         }
     }
-    FlushSubtitle(writer);
-    return !writer->failed;
+    return FinishSubtitle(writer);
 }
 
 ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,

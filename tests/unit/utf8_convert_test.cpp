@@ -10,6 +10,7 @@
 
 #include "convert/convert_utf8.h"
 #include "convert/source_reader.h"
+#include "convert/subtitle_writer.h"
 #include "test_files.h"
 
 namespace {
@@ -298,6 +299,44 @@ TEST_F(Utf8ConvertTest, ScansAcrossReads) {
         EXPECT_EQ(Convert(source, kGuess, &conversion), H1 + group + "\r\n" + H2 + "B\r\n")
             << "shift " << shift;
         EXPECT_EQ(conversion.encoding, kUtf8) << "shift " << shift;
+    }
+}
+
+// Subtitles several times the size of the write buffer, from texts that never repeat
+// themselves, so that a part written twice or skipped where the buffer is flushed shows: in
+// each way a line is written (decoded from Shift-JIS, repaired UTF-8, UTF-8 copied as it is).
+TEST_F(Utf8ConvertTest, WritesSubtitlesLargerThanTheBuffer) {
+    std::string digits;
+    for (int n = 0; digits.size() < 12000; ++n) {
+        digits += std::to_string(n);
+    }
+    const struct {
+        const char* label;
+        std::string hyo;       // 表 in the source
+        std::string firstEnd;  // what ends the first line: an LF, or a bad byte and an LF
+        SourceEncoding from;
+        long long firstReplaced;
+    } cases[] = {
+        {"shift-jis", kSjisHyo, "\n", kGuess, kNoReplacement},
+        {"utf-8 with a bad byte", kUtf8Hyo, "\x80\n", kUtf8, 7000 + 3},
+        {"utf-8", kUtf8Hyo, "\n", kGuess, kNoReplacement},
+    };
+    for (const auto& c : cases) {
+        std::string source;
+        std::string expected;
+        for (int i = 0; i < 300; ++i) {
+            const std::string text = digits.substr(i * 7, 7000 + i * 37 % 1999);
+            char heading[96];
+            snprintf(heading, sizeof(heading),
+                     "%d\r\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,000\r\n", i + 1, 0, 5 * i / 60,
+                     5 * i % 60, 0, (5 * i + 5) / 60, (5 * i + 5) % 60);
+            source += text + c.hyo + (i == 0 ? c.firstEnd : "\n");
+            expected += heading + text + kUtf8Hyo + (i == 0 && c.firstEnd != "\n" ? kFffd : "") +
+                        "\r\n\r\n";
+        }
+        EXPECT_GT(expected.size(), 2 * kSubtitleBufferBytes) << c.label;
+        Check({c.label, source, c.from, expected, c.firstReplaced,
+               c.from == kGuess && c.hyo == kSjisHyo ? kSjis : kUtf8});
     }
 }
 
