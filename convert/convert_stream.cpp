@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "convert/entry_format.h"
+#include "convert/entries.h"
 #include "convert/source_reader.h"
 #include "convert/subtitle_writer.h"
 
@@ -16,9 +16,20 @@ static const size_t kMarkerLength = sizeof(kMarker) - 1;
 // program has one thread and converts one file at a time.
 static SourceReader s_reader;
 
-static bool IsMarkerLine(const SourceLine* line) {
+// The read lines of the source as they are.
+static bool ReadLine(void* reader, SourceLine* line) {
+    return ReadSourceLine(static_cast<SourceReader*>(reader), line);
+}
+
+static bool IsMarkerLine(const void* /*reader*/, const SourceLine* line) {
     return line->length >= kMarkerLength && memcmp(line->text, kMarker, kMarkerLength) == 0;
 }
+
+static void PutLine(void* /*reader*/, SubtitleWriter* writer, const SourceLine* line) {
+    PutReadLine(writer, line);
+}
+
+static const EntryLines kSourceLines = {ReadLine, IsMarkerLine, PutLine};
 
 bool ConvertStreams(FILE* source, FILE* subtitle, int intervalSeconds, long long firstEntryNumber) {
     SourceReader* reader = &s_reader;
@@ -26,34 +37,6 @@ bool ConvertStreams(FILE* source, FILE* subtitle, int intervalSeconds, long long
     const bool markerMode = SourceHasLineStartingWith(reader, kMarker, kMarkerLength);
     rewind(source);  // also clears the end-of-file and error indicators
     StartSourceReader(reader, source);
-
-    SubtitleWriter* writer = StartSubtitleWriter(subtitle);
-    EntryHeading heading;
-    StartEntryHeading(&heading, firstEntryNumber, intervalSeconds);
-
-    SourceLine line;
-    bool haveLine = ReadSourceLine(reader, &line);
-    while (haveLine) {
-        PutEntryHeading(writer, &heading);
-        // The first line of an entry is never tested, so a marker line there is text.
-        PutReadLine(writer, &line);
-        if (!markerMode) {
-            PutLineEnd(writer);
-            haveLine = ReadSourceLine(reader, &line);
-            continue;
-        }
-        for (;;) {
-            haveLine = ReadSourceLine(reader, &line);
-            if (!haveLine) {
-                break;
-            }
-            if (IsMarkerLine(&line)) {
-                PutLineEnd(writer);
-                haveLine = ReadSourceLine(reader, &line);
-                break;
-            }
-            PutReadLine(writer, &line);
-        }
-    }
-    return FinishSubtitle(writer);
+    return WriteEntries(&kSourceLines, reader, markerMode, subtitle, intervalSeconds,
+                        firstEntryNumber);
 }

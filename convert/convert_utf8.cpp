@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "convert/entry_format.h"
+#include "convert/entries.h"
 #include "convert/source_files.h"
 #include "convert/source_reader.h"
 #include "convert/source_scan.h"
@@ -18,8 +18,9 @@ const size_t kMaxDecodedLineBytes =
 // The read lines of a source in its encoding, and the file offset of each.
 struct TextSource {
     SourceReader reader;
-    const Utf8Conversion* conversion;
-    long long nextOffset;  // the file offset of the next read line
+    Utf8Conversion* conversion;
+    long long lineOffset;  // the file offset of the read line handed out last
+    long long nextOffset;  // and of the next one
 };
 
 // Static, as the reader of ConvertStreams is: the program converts one file at a time.
@@ -28,7 +29,7 @@ static TextSource s_source;
 // fuzzing), to be copied on in parts.
 static unsigned char s_decodedLine[kMaxDecodedLineBytes];
 
-static void StartTextSource(TextSource* text, FILE* stream, const Utf8Conversion* conversion) {
+static void StartTextSource(TextSource* text, FILE* stream, Utf8Conversion* conversion) {
     fseek(stream, static_cast<long>(conversion->textStart), SEEK_SET);
     StartSourceReader(&text->reader, stream);
     text->conversion = conversion;
@@ -45,8 +46,9 @@ static size_t CharacterCutLength(const Utf8Conversion* conversion, const SourceL
 }
 
 // Reads as ReadSourceLine does, but a cut that would split a character falls before it and
-// the next read line begins with it. Sets *offset to the line's file offset.
-static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) {
+// the next read line begins with it.
+static bool ReadTextLine(void* source, SourceLine* line) {
+    TextSource* text = static_cast<TextSource*>(source);
     SourceReader* reader = &text->reader;
     if (!ReadSourceLine(reader, line)) {
         return false;
@@ -62,7 +64,7 @@ static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) 
             line->nulAt = keep;
         }
     }
-    *offset = text->nextOffset;
+    text->lineOffset = text->nextOffset;
     size_t lineEnd = 0;
     if (line->endsWithLf) {
         lineEnd = line->text[line->length] == '\r' ? 2 : 1;
@@ -72,7 +74,8 @@ static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) 
 }
 
 // Each marker compared with a length known here, which the compiler turns into a few loads.
-static bool IsMarkerLine(const Utf8Conversion* conversion, const SourceLine* line) {
+static bool IsMarkerLine(const void* source, const SourceLine* line) {
+    const Utf8Conversion* conversion = static_cast<const TextSource*>(source)->conversion;
     const size_t utf8Length = sizeof(kUtf8Marker) - 1;
     const size_t shiftJisLength = sizeof(kShiftJisMarker) - 1;
     if (conversion->encoding == kEncodingUtf8) {
@@ -83,13 +86,12 @@ static bool IsMarkerLine(const Utf8Conversion* conversion, const SourceLine* lin
 }
 
 // Whether any read line of the source, in its encoding, is a marker line.
-static bool HasMarkerLine(FILE* source, const Utf8Conversion* conversion) {
+static bool HasMarkerLine(FILE* source, Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
     SourceLine line;
-    long long offset;
-    while (ReadTextLine(text, &line, &offset)) {
-        if (IsMarkerLine(conversion, &line)) {
+    while (ReadTextLine(text, &line)) {
+        if (IsMarkerLine(text, &line)) {
             return true;
         }
     }
@@ -139,8 +141,10 @@ ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
 // came first. Decoded straight into the writer's buffer (flushed first if the line might not
 // fit), or where even the empty buffer might not hold it, into s_decodedLine. Notes the first
 // unit that could not be decoded.
-static void PutDecodedLine(SubtitleWriter* writer, Utf8Conversion* conversion,
-                           const SourceLine* line, long long offset) {
+static void PutTextLine(void* source, SubtitleWriter* writer, const SourceLine* line) {
+    const TextSource* text = static_cast<const TextSource*>(source);
+    Utf8Conversion* conversion = text->conversion;
+    const long long offset = text->lineOffset;
     if (conversion->wellFormed) {
         PutReadLine(writer, line);
         return;
@@ -150,11 +154,11 @@ static void PutDecodedLine(SubtitleWriter* writer, Utf8Conversion* conversion,
     unsigned char* out = straight
                              ? reinterpret_cast<unsigned char*>(ReserveSubtitle(writer, mostBytes))
                              : s_decodedLine;
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(line->text);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line->text);
     size_t firstBad;
     size_t written = conversion->encoding == kEncodingUtf8
-                         ? RepairUtf8(text, line->nulAt, out, &firstBad)
-                         : DecodeCp932(conversion->table, text, line->nulAt, out, &firstBad);
+                         ? RepairUtf8(bytes, line->nulAt, out, &firstBad)
+                         : DecodeCp932(conversion->table, bytes, line->nulAt, out, &firstBad);
     if (firstBad < line->nulAt && !conversion->replaced) {
         conversion->replaced = true;
         conversion->firstReplacedOffset = offset + static_cast<long long>(firstBad);
@@ -170,40 +174,13 @@ static void PutDecodedLine(SubtitleWriter* writer, Utf8Conversion* conversion,
     }
 }
 
+static const EntryLines kTextLines = {ReadTextLine, IsMarkerLine, PutTextLine};
+
 bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                        Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    SubtitleWriter* writer = StartSubtitleWriter(subtitle);
-    EntryHeading heading;
-    StartEntryHeading(&heading, 1, intervalSeconds);
-
-    SourceLine line;
-    long long offset;
-    bool haveLine = ReadTextLine(text, &line, &offset);
-    while (haveLine) {
-        PutEntryHeading(writer, &heading);
-        // The first line of an entry is never tested, so a marker line there is text.
-        PutDecodedLine(writer, conversion, &line, offset);
-        if (!conversion->markerMode) {
-            PutLineEnd(writer);
-            haveLine = ReadTextLine(text, &line, &offset);
-            continue;
-        }
-        for (;;) {
-            haveLine = ReadTextLine(text, &line, &offset);
-            if (!haveLine) {
-                break;
-            }
-            if (IsMarkerLine(conversion, &line)) {
-                PutLineEnd(writer);
-                haveLine = ReadTextLine(text, &line, &offset);
-                break;
-            }
-            PutDecodedLine(writer, conversion, &line, offset);
-        }
-    }
-    return FinishSubtitle(writer);
+    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1);
 }
 
 ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,
