@@ -185,27 +185,21 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
 
 ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,
                                  int intervalSeconds, Utf8Conversion* conversion) {
-    FILE* source = OpenSource(sourcePath);
-    if (source == NULL) {
-        return kSourceNotOpened;
-    }
-    const ConvertOutcome prepared = PrepareUtf8Conversion(source, conversion);
-    if (prepared != kConverted) {
-        fclose(source);
-        return prepared;
-    }
+    FILE* source;
     FILE* subtitle;
-    const ConvertOutcome created = CreateSubtitle(subtitlePath, source, &subtitle);
-    if (created != kConverted) {
-        const int reason = errno;
+    ConvertOutcome outcome = OpenSource(sourcePath, &source);
+    if (outcome != kConverted) {
+        return outcome;
+    }
+    outcome = PrepareUtf8Conversion(source, conversion);
+    if (outcome != kConverted) {
         fclose(source);
-        errno = reason;
-        return created;
+        return outcome;
     }
-    bool written = WriteUtf8Subtitle(source, subtitle, intervalSeconds, conversion);
-    fclose(source);
-    if (fclose(subtitle) != 0) {
-        written = false;
+    outcome = CreateSubtitle(subtitlePath, source, &subtitle);
+    if (outcome != kConverted) {
+        return outcome;
     }
-    return written ? kConverted : kSubtitleWriteFailed;
+    return CloseConversion(source, subtitle,
+                           WriteUtf8Subtitle(source, subtitle, intervalSeconds, conversion));
 }

@@ -84,10 +84,14 @@ if [[ "${tool[*]}" != *.exe ]]; then
   ln -s /dev/null null.txt
   ln -s /dev/zero zero.txt
   for name in fifo null zero; do
-    run $name.txt
-    check "$name: exit 1" test "$rc" -eq 1
-    check "$name: explained" grep -q "^torvane-convert: $name.txt: cannot open: " err.log
-    check "$name: nothing created" test ! -e $name.srt
+    for args in "$name.txt" "--utf-8 $name.txt"; do
+      run $args
+      check "[$args] exit 1" test "$rc" -eq 1
+      check "[$args] explained" grep -q "^torvane-convert: $name.txt: cannot open: " err.log
+      check "[$args] says not a regular file" \
+        test "$err" = "torvane-convert: $name.txt: cannot open: not a regular file"
+      check "[$args] nothing created" test ! -e $name.srt
+    done
   done
 
   if [ -c /dev/full ]; then

@@ -1,6 +1,5 @@
 // The converter, driven through real files: every case checks the subtitle bytes and that
 // the source is byte-for-byte as it was.
-#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #ifndef _WIN32
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/convert_utf8.h"
 #include "convert/source_reader.h"
 #include "same_bytes.h"
 #include "shared/globals.h"
@@ -395,6 +395,38 @@ TEST_F(ConvertTest, SubtitleNamingTheSourceNeverTouchesIt) {
     EXPECT_EQ(ReadBytes(path), source);
 }
 
+// Sources that are not regular files are refused at once by both conversions, and nothing
+// is created beside them: on POSIX systems a FIFO (which nobody writes to) and two devices,
+// one of which never ends; on Windows a name that leads to a device.
+TEST_F(ConvertTest, SourcesThatAreNotRegularFilesAreRefused) {
+#ifdef _WIN32
+    const char* const names[] = {"nul"};
+    const size_t sourceFiles = 0;
+#else
+    ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", folder_ + "null.txt");
+    std::filesystem::create_symlink("/dev/zero", folder_ + "zero.txt");
+    alarm(60);  // a hang ends the test program instead of stalling the whole run
+    const char* const names[] = {"fifo", "null", "zero"};
+    const size_t sourceFiles = 3;
+#endif
+    for (const char* name : names) {
+        const std::string source = folder_ + name + ".txt";
+        const std::string subtitle = folder_ + name + ".srt";
+        EXPECT_EQ(ConvertFile(source.c_str(), subtitle.c_str(), 5), kSourceNotRegularFile) << name;
+        Utf8Conversion conversion;
+        conversion.from = kEncodingUnknown;
+        EXPECT_EQ(ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &conversion),
+                  kSourceNotRegularFile)
+            << name;
+    }
+#ifndef _WIN32
+    alarm(0);
+#endif
+    const std::filesystem::directory_iterator listing(folder_);
+    EXPECT_EQ(static_cast<size_t>(std::distance(begin(listing), end(listing))), sourceFiles);
+}
+
 #ifdef _WIN32
 #include <share.h>
 
@@ -436,25 +468,6 @@ TEST_F(ConvertTest, FilesHeldByAnotherProgramAreLeftAlone) {
     }
 }
 #else
-// Sources that are not regular files: a FIFO (which nobody writes to) and two devices, one
-// of which never ends. Each is refused at once, and no subtitle file is created.
-TEST_F(ConvertTest, SourcesThatAreNotRegularFilesAreRefused) {
-    ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/null", folder_ + "null.txt");
-    std::filesystem::create_symlink("/dev/zero", folder_ + "zero.txt");
-    alarm(60);  // a hang ends the test program instead of stalling the whole run
-    for (const char* name : {"fifo", "null", "zero"}) {
-        const std::string path = folder_ + name;
-        errno = 0;
-        EXPECT_EQ(ConvertFile((path + ".txt").c_str(), (path + ".srt").c_str(), 5),
-                  kSourceNotOpened)
-            << name;
-        EXPECT_EQ(errno, EINVAL) << name;
-        EXPECT_FALSE(FileExists(path + ".srt")) << name;
-    }
-    alarm(0);
-}
-
 // A subtitle path leading to a device on which every write fails, as on a full disk.
 TEST_F(ConvertTest, FailedWriteIsReported) {
     if (!FileExists("/dev/full")) {

@@ -265,5 +265,14 @@ errors_are "memo.txt.SRT" \
   'torvane-convert: memo.txt.SRT: the subtitle file memo.txt.srt would be the source itself; skipped'
 check "memo.txt.SRT: unchanged" cmp -s memo.txt.SRT <(printf 'keep me\n')
 
+# A name that leads to a device rather than a file, in either conversion.
+fresh device
+for args in "nul.txt" "--utf-8 nul.txt"; do
+  run $args
+  check "[$args] exit 1" test "$rc" -eq 1
+  errors_are "[$args]" 'torvane-convert: nul.txt: cannot open: not a regular file'
+  check "[$args] nothing created" test -z "$(ls)"
+done
+
 echo "cli_windows: $passes passed, $failures failed"
 test "$failures" -eq 0
