@@ -5,26 +5,7 @@
 set -u
 tool=()
 for part in "$@"; do tool+=("$(realpath "$part")"); done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-passes=0
-
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $label"; failures=$((failures + 1)); fi
-}
-
-# run ARGS...: sets rc, out, err; a run that hangs is stopped and gives 124. Windows programs
-# end their lines with CR LF.
-run() {
-  timeout 60 "${tool[@]}" "$@" </dev/null >out.log 2>err.log
-  rc=$?
-  case ${tool[-1]} in *.exe) sed -i 's/\r$//' out.log err.log ;; esac
-  out=$(cat out.log)
-  err=$(cat err.log)
-}
+source "$(dirname "$0")/cli_checks.sh"
 
 entries() {  # the expected subtitle for lines "A" and "B" at interval $1
   local i=$1
@@ -134,5 +115,4 @@ check "help: usage" grep -q '^Usage: torvane-convert \[--interval N\] FILE' out.
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"
 
-echo "cli: $passes passed, $failures failed"
-test "$failures" -eq 0
+finish cli

@@ -11,18 +11,11 @@
 #include "convert/convert_utf8.h"
 #include "convert/source_reader.h"
 #include "convert/subtitle_writer.h"
+#include "convert_fixture.h"
+#include "same_bytes.h"
 #include "test_files.h"
 
 namespace {
-
-std::string Heading(const char* number, const char* start, const char* end) {
-    return std::string(number) + "\r\n" + start + ",000 --> " + end + ",000\r\n";
-}
-
-const std::string H1 = Heading("1", "00:00:00", "00:00:05");
-const std::string H2 = Heading("2", "00:00:05", "00:00:10");
-const std::string H3 = Heading("3", "00:00:10", "00:00:15");
-const std::string H4 = Heading("4", "00:00:15", "00:00:20");
 
 const std::string kBom = "\xef\xbb\xbf";
 const std::string kFffd = "\xef\xbf\xbd";  // U+FFFD
@@ -50,16 +43,8 @@ struct Utf8Case {
     SourceEncoding read;      // the encoding the source must have been read in
 };
 
-class Utf8ConvertTest : public ::testing::Test {
+class Utf8ConvertTest : public ScratchFolderTest {
    protected:
-    void SetUp() override {
-        folder_ = MakeScratchFolder();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
     // Converts `source` as memo.txt and returns the subtitle's bytes, checking that the
     // source was left as it was.
     std::string Convert(const std::string& source, SourceEncoding from,
@@ -70,20 +55,19 @@ class Utf8ConvertTest : public ::testing::Test {
         conversion->from = from;
         EXPECT_EQ(ConvertFileToUtf8(sourcePath.c_str(), subtitlePath.c_str(), 5, conversion),
                   kConverted);
-        EXPECT_EQ(ReadBytes(sourcePath), source) << "the source was changed";
+        EXPECT_PRED_FORMAT2(SameBytes, source, ReadBytes(sourcePath)) << "the source was changed";
         return ReadBytes(subtitlePath);
     }
 
     void Check(const Utf8Case& c) {
         Utf8Conversion conversion;
-        EXPECT_EQ(Convert(c.source, c.from, &conversion), c.expected) << c.label;
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, c.from, &conversion))
+            << c.label;
         EXPECT_EQ(conversion.encoding, c.read) << c.label;
         EXPECT_EQ(conversion.replaced ? conversion.firstReplacedOffset : kNoReplacement,
                   c.firstReplaced)
             << c.label;
     }
-
-    std::string folder_;
 };
 
 const SourceEncoding kGuess = kEncodingUnknown;
@@ -322,20 +306,15 @@ TEST_F(Utf8ConvertTest, WritesSubtitlesLargerThanTheBuffer) {
         {"utf-8", kUtf8Hyo, "\n", kGuess, kNoReplacement},
     };
     for (const auto& c : cases) {
-        std::string source;
-        std::string expected;
+        EntryPerLine lines;
         for (int i = 0; i < 300; ++i) {
             const std::string text = digits.substr(i * 7, 7000 + i * 37 % 1999);
-            char heading[96];
-            snprintf(heading, sizeof(heading),
-                     "%d\r\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,000\r\n", i + 1, 0, 5 * i / 60,
-                     5 * i % 60, 0, (5 * i + 5) / 60, (5 * i + 5) % 60);
-            source += text + c.hyo + (i == 0 ? c.firstEnd : "\n");
-            expected += heading + text + kUtf8Hyo + (i == 0 && c.firstEnd != "\n" ? kFffd : "") +
-                        "\r\n\r\n";
+            const bool bad = i == 0 && c.firstEnd != "\n";
+            lines.Add(text + c.hyo + (i == 0 ? c.firstEnd : "\n"),
+                      text + kUtf8Hyo + (bad ? kFffd : "") + "\r\n\r\n");
         }
-        EXPECT_GT(expected.size(), 2 * kSubtitleBufferBytes) << c.label;
-        Check({c.label, source, c.from, expected, c.firstReplaced,
+        EXPECT_GT(lines.expected.size(), 2 * kSubtitleBufferBytes) << c.label;
+        Check({c.label, lines.source, c.from, lines.expected, c.firstReplaced,
                c.from == kGuess && c.hyo == kSjisHyo ? kSjis : kUtf8});
     }
 }

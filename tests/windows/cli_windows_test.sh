@@ -10,21 +10,10 @@ runner=$(realpath "$1")
 program=$(realpath "$2")
 holder=$(realpath "$3")
 driver=$(realpath "$4")
-work=$(realpath "$(mktemp -d)")
+tool=("$runner" "$program")
+run_seconds=600  # the first run may make the Wine prefix
+source "$(dirname "$0")/../cli/cli_checks.sh"
 trap 'exec 3>&-; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-passes=0
-
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $label (exit $rc; stderr: $(cat "$work/err.log"))"
-    failures=$((failures + 1))
-  fi
-}
 
 winpath() {  # the Windows path Wine gives a Linux path
   local path
@@ -32,23 +21,12 @@ winpath() {  # the Windows path Wine gives a Linux path
   printf 'Z:%s' "${path//\//\\}"
 }
 
-finish_run() {
-  rc=$?
-  sed -i 's/\r$//' "$work/out.log" "$work/err.log"
-}
-
-# run ARGS...: the program started by Wine from the current folder; sets rc
-run() {
-  "$runner" "$program" "$@" </dev/null >"$work/out.log" 2>"$work/err.log"
-  finish_run
-}
-
 # run_line TEXT: the program started with exactly this text after its name on its command
 # line, quotes and all, as cmd.exe would pass it; sets rc
 run_line() {
   "$runner" "$driver" plain "\"$(winpath "$program")\" $1" </dev/null >"$work/out.log" \
     2>"$work/err.log"
-  finish_run
+  ran
 }
 
 sjis() {  # Shift-JIS bytes of a text, from iconv
@@ -274,5 +252,4 @@ for args in "nul.txt" "--utf-8 nul.txt"; do
   check "[$args] nothing created" test -z "$(ls)"
 done
 
-echo "cli_windows: $passes passed, $failures failed"
-test "$failures" -eq 0
+finish cli_windows
