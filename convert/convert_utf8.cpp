@@ -140,8 +140,9 @@ ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
 // A read line's text up to its first NUL, decoded; then its line end as CR LF, unless a NUL
 // came first. Decoded straight into the writer's buffer (flushed first if the line might not
 // fit), or where even the empty buffer might not hold it, into s_decodedLine. Notes the first
-// unit that could not be decoded.
-static void PutTextLine(void* source, SubtitleWriter* writer, const SourceLine* line) {
+// unit that could not be decoded. Inline, so that the entry loop takes it in as it would a
+// call of its own: it runs for every line.
+static inline void PutTextLine(void* source, SubtitleWriter* writer, const SourceLine* line) {
     const TextSource* text = static_cast<const TextSource*>(source);
     Utf8Conversion* conversion = text->conversion;
     const long long offset = text->lineOffset;
