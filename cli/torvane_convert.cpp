@@ -128,6 +128,9 @@ static void ReportFailure(const char* path, const char* subtitlePath, ConvertOut
         case kSourceNotOpened:
             fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, path, strerror(reason));
             break;
+        case kSourceNotRegularFile:
+            fprintf(stderr, "%s: %s: cannot open: not a regular file\n", kProgram, path);
+            break;
         case kSubtitleIsSource:
             fprintf(stderr, "%s: %s: the subtitle file %s would be the source itself; skipped\n",
                     kProgram, path, subtitlePath);

@@ -6,10 +6,11 @@
 
 enum ConvertOutcome {
     kConverted,
-    kSourceNotOpened,      // missing, locked for writing, a folder, an unspellable name
-    kSubtitleIsSource,     // the subtitle path names the source file itself
-    kSubtitleNotCreated,   // read-only folder, subtitle locked by another program, ...
-    kSubtitleWriteFailed,  // disk full or another write error; the file is incomplete
+    kSourceNotOpened,       // missing, locked for writing, a folder, an unspellable name
+    kSourceNotRegularFile,  // a FIFO, a device
+    kSubtitleIsSource,      // the subtitle path names the source file itself
+    kSubtitleNotCreated,    // read-only folder, subtitle locked by another program, ...
+    kSubtitleWriteFailed,   // disk full or another write error; the file is incomplete
     // Only when converting to UTF-8, and found before the subtitle file is created:
     kSourceIsUtf16,        // begins with a UTF-16 byte-order mark
     kShiftJisUnavailable,  // the system has no converter for code page 932

@@ -4,37 +4,32 @@
 
 #include <string.h>
 
-#include "convert/entry_format.h"
+#include "convert/entries.h"
 #include "convert/source_files.h"
 #include "convert/source_reader.h"
 #include "convert/source_scan.h"
+#include "convert/subtitle_writer.h"
 
 // A read line decoded: up to three bytes for each source byte, then the room the decoder
 // may scribble on, which also holds the line's CR LF.
 const size_t kMaxDecodedLineBytes =
     kMaxReadLineBytes * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
-const size_t kUtf8BufferBytes = 1024 * 1024;
-
-struct Utf8Writer {
-    FILE* stream;
-    size_t used;
-    bool failed;
-    unsigned char bytes[kUtf8BufferBytes];
-};
 
 // The read lines of a source in its encoding, and the file offset of each.
 struct TextSource {
     SourceReader reader;
-    const Utf8Conversion* conversion;
-    long long nextOffset;  // the file offset of the next read line
+    Utf8Conversion* conversion;
+    long long lineOffset;  // the file offset of the read line handed out last
+    long long nextOffset;  // and of the next one
 };
 
-// Static, as the reader and writer of ConvertStreams are: the program converts one file at
-// a time.
+// Static, as the reader of ConvertStreams is: the program converts one file at a time.
 static TextSource s_source;
-static Utf8Writer s_writer;
+// A decoded line that the writer's buffer could not hold even when empty (one made small for
+// fuzzing), to be copied on in parts.
+static unsigned char s_decodedLine[kMaxDecodedLineBytes];
 
-static void StartTextSource(TextSource* text, FILE* stream, const Utf8Conversion* conversion) {
+static void StartTextSource(TextSource* text, FILE* stream, Utf8Conversion* conversion) {
     fseek(stream, static_cast<long>(conversion->textStart), SEEK_SET);
     StartSourceReader(&text->reader, stream);
     text->conversion = conversion;
@@ -51,8 +46,9 @@ static size_t CharacterCutLength(const Utf8Conversion* conversion, const SourceL
 }
 
 // Reads as ReadSourceLine does, but a cut that would split a character falls before it and
-// the next read line begins with it. Sets *offset to the line's file offset.
-static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) {
+// the next read line begins with it.
+static bool ReadTextLine(void* source, SourceLine* line) {
+    TextSource* text = static_cast<TextSource*>(source);
     SourceReader* reader = &text->reader;
     if (!ReadSourceLine(reader, line)) {
         return false;
@@ -68,7 +64,7 @@ static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) 
             line->nulAt = keep;
         }
     }
-    *offset = text->nextOffset;
+    text->lineOffset = text->nextOffset;
     size_t lineEnd = 0;
     if (line->endsWithLf) {
         lineEnd = line->text[line->length] == '\r' ? 2 : 1;
@@ -78,7 +74,8 @@ static bool ReadTextLine(TextSource* text, SourceLine* line, long long* offset) 
 }
 
 // Each marker compared with a length known here, which the compiler turns into a few loads.
-static bool IsMarkerLine(const Utf8Conversion* conversion, const SourceLine* line) {
+static bool IsMarkerLine(const void* source, const SourceLine* line) {
+    const Utf8Conversion* conversion = static_cast<const TextSource*>(source)->conversion;
     const size_t utf8Length = sizeof(kUtf8Marker) - 1;
     const size_t shiftJisLength = sizeof(kShiftJisMarker) - 1;
     if (conversion->encoding == kEncodingUtf8) {
@@ -89,13 +86,12 @@ static bool IsMarkerLine(const Utf8Conversion* conversion, const SourceLine* lin
 }
 
 // Whether any read line of the source, in its encoding, is a marker line.
-static bool HasMarkerLine(FILE* source, const Utf8Conversion* conversion) {
+static bool HasMarkerLine(FILE* source, Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
     SourceLine line;
-    long long offset;
-    while (ReadTextLine(text, &line, &offset)) {
-        if (IsMarkerLine(conversion, &line)) {
+    while (ReadTextLine(text, &line)) {
+        if (IsMarkerLine(text, &line)) {
             return true;
         }
     }
@@ -141,38 +137,29 @@ ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
     return kConverted;
 }
 
-static void FlushSubtitle(Utf8Writer* writer) {
-    if (writer->used > 0 &&
-        fwrite(writer->bytes, 1, writer->used, writer->stream) != writer->used) {
-        writer->failed = true;
-    }
-    writer->used = 0;
-}
-
-// Makes room for `length` bytes; every piece written at once fits the buffer.
-static unsigned char* ReserveSubtitle(Utf8Writer* writer, size_t length) {
-    if (length > sizeof(writer->bytes) - writer->used) {
-        FlushSubtitle(writer);
-    }
-    return writer->bytes + writer->used;
-}
-
 // A read line's text up to its first NUL, decoded; then its line end as CR LF, unless a NUL
-// came first. Notes the first unit that could not be decoded.
-static void PutTextLine(Utf8Writer* writer, Utf8Conversion* conversion, const SourceLine* line,
-                        long long offset) {
-    unsigned char* out = ReserveSubtitle(writer, kMaxDecodedLineBytes);
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(line->text);
-    size_t written;
-    size_t firstBad = line->nulAt;
+// came first. Decoded straight into the writer's buffer (flushed first if the line might not
+// fit), or where even the empty buffer might not hold it, into s_decodedLine. Notes the first
+// unit that could not be decoded. Inline, so that the entry loop takes it in as it would a
+// call of its own: it runs for every line.
+static inline void PutTextLine(void* source, SubtitleWriter* writer, const SourceLine* line) {
+    const TextSource* text = static_cast<const TextSource*>(source);
+    Utf8Conversion* conversion = text->conversion;
+    const long long offset = text->lineOffset;
     if (conversion->wellFormed) {
-        memcpy(out, text, line->nulAt);
-        written = line->nulAt;
-    } else if (conversion->encoding == kEncodingUtf8) {
-        written = RepairUtf8(text, line->nulAt, out, &firstBad);
-    } else {
-        written = DecodeCp932(conversion->table, text, line->nulAt, out, &firstBad);
+        PutReadLine(writer, line);
+        return;
     }
+    const size_t mostBytes = line->nulAt * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
+    const bool straight = mostBytes <= sizeof(writer->bytes);
+    unsigned char* out = straight
+                             ? reinterpret_cast<unsigned char*>(ReserveSubtitle(writer, mostBytes))
+                             : s_decodedLine;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line->text);
+    size_t firstBad;
+    size_t written = conversion->encoding == kEncodingUtf8
+                         ? RepairUtf8(bytes, line->nulAt, out, &firstBad)
+                         : DecodeCp932(conversion->table, bytes, line->nulAt, out, &firstBad);
     if (firstBad < line->nulAt && !conversion->replaced) {
         conversion->replaced = true;
         conversion->firstReplacedOffset = offset + static_cast<long long>(firstBad);
@@ -181,87 +168,39 @@ static void PutTextLine(Utf8Writer* writer, Utf8Conversion* conversion, const So
         out[written++] = '\r';
         out[written++] = '\n';
     }
-    writer->used += written;
+    if (straight) {
+        writer->used += written;
+    } else {
+        PutText(writer, reinterpret_cast<const char*>(s_decodedLine), written);
+    }
 }
 
-static void PutLineEnd(Utf8Writer* writer) {
-    unsigned char* out = ReserveSubtitle(writer, 2);
-    out[0] = '\r';
-    out[1] = '\n';
-    writer->used += 2;
-}
-
-static void PutEntryHeading(Utf8Writer* writer, EntryHeading* heading) {
-    unsigned char* out = ReserveSubtitle(writer, heading->length);
-    memcpy(out, heading->text, heading->length);
-    writer->used += heading->length;
-    NextEntryHeading(heading);
-}
+static const EntryLines kTextLines = {ReadTextLine, IsMarkerLine, PutTextLine};
 
 bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                        Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    Utf8Writer* writer = &s_writer;
-    writer->stream = subtitle;
-    writer->used = 0;
-    writer->failed = false;
-    setvbuf(subtitle, NULL, _IONBF, 0);
-    EntryHeading heading;
-    StartEntryHeading(&heading, 1, intervalSeconds);
-
-    SourceLine line;
-    long long offset;
-    bool haveLine = ReadTextLine(text, &line, &offset);
-    while (haveLine) {
-        PutEntryHeading(writer, &heading);
-        // The first line of an entry is never tested, so a marker line there is text.
-        PutTextLine(writer, conversion, &line, offset);
-        if (!conversion->markerMode) {
-            PutLineEnd(writer);
-            haveLine = ReadTextLine(text, &line, &offset);
-            continue;
-        }
-        for (;;) {
-            haveLine = ReadTextLine(text, &line, &offset);
-            if (!haveLine) {
-                break;
-            }
-            if (IsMarkerLine(conversion, &line)) {
-                PutLineEnd(writer);
-                haveLine = ReadTextLine(text, &line, &offset);
-                break;
-            }
-            PutTextLine(writer, conversion, &line, offset);
-        }
-    }
-    FlushSubtitle(writer);
-    return !writer->failed;
+    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1);
 }
 
 ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,
                                  int intervalSeconds, Utf8Conversion* conversion) {
-    FILE* source = OpenSource(sourcePath);
-    if (source == NULL) {
-        return kSourceNotOpened;
-    }
-    const ConvertOutcome prepared = PrepareUtf8Conversion(source, conversion);
-    if (prepared != kConverted) {
-        fclose(source);
-        return prepared;
-    }
+    FILE* source;
     FILE* subtitle;
-    const ConvertOutcome created = CreateSubtitle(subtitlePath, source, &subtitle);
-    if (created != kConverted) {
-        const int reason = errno;
+    ConvertOutcome outcome = OpenSource(sourcePath, &source);
+    if (outcome != kConverted) {
+        return outcome;
+    }
+    outcome = PrepareUtf8Conversion(source, conversion);
+    if (outcome != kConverted) {
         fclose(source);
-        errno = reason;
-        return created;
+        return outcome;
     }
-    bool written = WriteUtf8Subtitle(source, subtitle, intervalSeconds, conversion);
-    fclose(source);
-    if (fclose(subtitle) != 0) {
-        written = false;
+    outcome = CreateSubtitle(subtitlePath, source, &subtitle);
+    if (outcome != kConverted) {
+        return outcome;
     }
-    return written ? kConverted : kSubtitleWriteFailed;
+    return CloseConversion(source, subtitle,
+                           WriteUtf8Subtitle(source, subtitle, intervalSeconds, conversion));
 }

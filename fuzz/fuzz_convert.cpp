@@ -1,84 +1,20 @@
 // Fuzzes ConvertStreams against a slow, plain model of the conversion written from the rules
-// of the subtitle format, and checks properties every output must have. Built with the small
-// buffers (64-byte reads, a 300-byte write buffer), so that small inputs cross every read
-// boundary and flush the writer in the middle of lines; both streams live in memory.
-//
-// Input: the first byte picks the interval (1 + byte % 60); from 240 on, it also leaves only
-// (byte - 240) * 97 bytes free on the subtitle's disk. The rest spells the source:
-// every byte stands for itself except 0xFF, which starts a directive:
-//   FF 00          a literal 0xFF byte
-//   FF k h l p...  the next k (1..255) bytes p repeated h * 256 + l + 1 times
-// so that a few bytes can make lines longer than 9,999 bytes. Sources are cut to the sizes
-// below: every line costs an entry, and every byte costs time.
+// of the subtitle format, and checks properties every output must have. Its input is that
+// of converter_fuzzing.h.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
-
-#ifndef TORVANE_SMALL_BUFFERS
-#error "fuzz_convert needs TORVANE_SMALL_BUFFERS: its sources are too small for the real buffers"
-#endif
+#include "fuzz/converter_fuzzing.h"
 
 namespace {
 
-// Room for a marker where the third piece of a long line begins.
-const size_t kMaxSourceBytes = 20480;
-// Enough for entry 100 (a third digit) and for the first hour at 60 seconds.
-const size_t kMaxLineEnds = 100;
-const size_t kReadLineBytes = 9999;
 const char kMarkerBytes[] = "<<\x89\xfc\x8d\x73";  // "<<改行" in Shift-JIS
-
-std::string ExpandSource(const uint8_t* data, size_t size) {
-    std::string source;
-    source.reserve(size);
-    size_t i = 0;
-    while (i < size && source.size() < kMaxSourceBytes) {
-        const uint8_t byte = data[i++];
-        if (byte != 0xFF) {
-            source += static_cast<char>(byte);
-            continue;
-        }
-        if (i >= size) {
-            break;
-        }
-        const size_t patternLength = data[i++];
-        if (patternLength == 0) {
-            source += '\xff';
-            continue;
-        }
-        if (i + 2 > size) {
-            break;
-        }
-        const size_t times = data[i] * 256 + data[i + 1] + 1;
-        i += 2;
-        const size_t available = std::min(size - i, patternLength);
-        const size_t start = source.size();
-        const size_t wanted = std::min(available * times, kMaxSourceBytes - start);
-        source.reserve(start + wanted);
-        source.append(reinterpret_cast<const char*>(data + i), std::min(available, wanted));
-        i += available;
-        while (source.size() - start < wanted) {  // doubles the repeated bytes
-            const size_t done = source.size() - start;
-            source.append(source, start, std::min(done, wanted - done));
-        }
-    }
-    size_t lf = source.find('\n');
-    for (size_t count = 1; lf != std::string::npos; ++count) {
-        if (count > kMaxLineEnds) {
-            source.resize(lf);
-            break;
-        }
-        lf = source.find('\n', lf + 1);
-    }
-    return source;
-}
 
 // What a text-mode read sees: CR LF becomes LF, and a 0x1A byte ends the input.
 std::string ReadAsText(const std::string& file) {
@@ -200,23 +136,6 @@ std::string ModelSubtitle(const std::string& file, int interval) {
     return bytes;
 }
 
-void Fail(const char* what, const std::string& expected, const std::string& actual) {
-    size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
-        ++at;
-    }
-    fprintf(stderr, "fuzz_convert: %s (expected %zu bytes, got %zu, first difference at %zu)\n",
-            what, expected.size(), actual.size(), at);
-    abort();
-}
-
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "fuzz_convert: %s\n", what);
-        abort();
-    }
-}
-
 // Reads "H...H:MM:SS,000" at `at`; returns the seconds since 00:00:00, or -1.
 long long ParseClock(const std::string& text, size_t at, size_t* end) {
     long long hours = 0;
@@ -283,43 +202,19 @@ void CheckProperties(const std::string& file, const std::string& subtitle, int i
     }
 }
 
-// The subtitle file as a disk with `room` bytes free: writes are appended to `bytes` while
-// they fit, and fail from there on. A cookie stream rather than open_memstream, which breaks
-// once ConvertStreams turns its buffering off.
-struct Disk {
-    std::string bytes;
-    size_t room;
-};
-
-ssize_t WriteToDisk(void* cookie, const char* bytes, size_t size) {
-    Disk* disk = static_cast<Disk*>(cookie);
-    const size_t taken = std::min(size, disk->room - disk->bytes.size());
-    disk->bytes.append(bytes, taken);
-    return static_cast<ssize_t>(taken);  // 0 is a failure: a cookie may not return -1
-}
-
 }  // namespace
-
-// The converter allocates nothing, and the model's strings are freed and made anew for every
-// input: a small quarantine keeps reusing their memory instead of touching new pages.
-extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
-    const int interval = 1 + data[0] % 60;
+    const int interval = IntervalOf(data[0]);
     const std::string file = ExpandSource(data + 1, size - 1);
-
-    // The source is read from a copy of its bytes, so a write into it would show.
     std::string kept = file;
-    FILE* source = fmemopen(&kept[0], kept.size(), "rb");
-    Disk disk = {std::string(), data[0] >= 240 ? (data[0] - 240) * 97u : static_cast<size_t>(-1)};
-    cookie_io_functions_t writing = {NULL, WriteToDisk, NULL, NULL};
-    FILE* subtitle = fopencookie(&disk, "wb", writing);
-    Check(source != NULL && subtitle != NULL, "opening streams over memory");
+    Disk disk = {std::string(), DiskRoomOf(data[0])};
+    FILE* source;
+    FILE* subtitle;
+    OpenStreams(&kept, &disk, &source, &subtitle);
     const bool converted = ConvertStreams(source, subtitle, interval, 1);
     fclose(source);
     const bool closed = fclose(subtitle) == 0;

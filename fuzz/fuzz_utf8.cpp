@@ -3,71 +3,23 @@
 // bytes and moved back to the start of a unit the cut would split, the marker of the
 // source's encoding, U+FFFD for every unit that cannot be decoded.
 //
-// Input: the first byte picks the interval (1 + byte % 60) and the encoding asked for
-// (byte / 60 % 3: none, Shift-JIS, UTF-8). The rest spells the source: every byte stands for
-// itself except 0xFF, which starts a directive:
-//   FF 00          a literal 0xFF byte
-//   FF k h l p...  the next k (1..255) bytes p repeated h * 256 + l + 1 times
-// Sources stop before their 2,001st LF.
+// Its input is that of converter_fuzzing.h, and the first byte also picks the encoding asked
+// for (byte / 60 % 3: none, Shift-JIS, UTF-8; Shift-JIS where it makes a full disk).
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_utf8.h"
+#include "fuzz/converter_fuzzing.h"
 
 namespace {
 
-const size_t kMaxSourceBytes = 600000;
-const size_t kMaxLineEnds = 2000;
-const size_t kReadLineBytes = 9999;
 const std::string kFffd = "\xef\xbf\xbd";
-
-std::string ExpandSource(const uint8_t* data, size_t size) {
-    std::string source;
-    size_t i = 0;
-    while (i < size && source.size() < kMaxSourceBytes) {
-        const uint8_t byte = data[i++];
-        if (byte != 0xFF) {
-            source += static_cast<char>(byte);
-            continue;
-        }
-        if (i >= size) {
-            break;
-        }
-        const size_t patternLength = data[i++];
-        if (patternLength == 0) {
-            source += '\xff';
-            continue;
-        }
-        if (i + 2 > size) {
-            break;
-        }
-        const size_t times = data[i] * 256 + data[i + 1] + 1;
-        i += 2;
-        const size_t available = size - i < patternLength ? size - i : patternLength;
-        const std::string pattern(reinterpret_cast<const char*>(data + i), available);
-        i += available;
-        for (size_t t = 0; t < times && source.size() < kMaxSourceBytes; ++t) {
-            source += pattern;
-        }
-    }
-    source.resize(source.size() < kMaxSourceBytes ? source.size() : kMaxSourceBytes);
-    size_t lf = source.find('\n');
-    for (size_t count = 1; lf != std::string::npos; ++count) {
-        if (count > kMaxLineEnds) {
-            source.resize(lf);
-            break;
-        }
-        lf = source.find('\n', lf + 1);
-    }
-    return source;
-}
 
 // One unit of the text: where it starts, how long it is, and what it becomes.
 struct Unit {
@@ -264,63 +216,22 @@ Expected Model(const std::string& file, SourceEncoding from, int interval,
     return expected;
 }
 
-std::string ReadAll(FILE* stream) {
-    std::string bytes;
-    rewind(stream);
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), stream)) > 0) {
-        bytes.append(buffer, got);
-    }
-    return bytes;
-}
-
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        fprintf(stderr, "fuzz_utf8: %s\n", what);
-        abort();
-    }
-}
-
-void Fail(const char* what, const std::string& expected, const std::string& actual) {
-    size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
-        ++at;
-    }
-    fprintf(stderr, "fuzz_utf8: %s (expected %zu bytes, got %zu, first difference at %zu)\n", what,
-            expected.size(), actual.size(), at);
-    abort();
-}
-
-FILE* OpenEmptied(FILE* file) {
-    Check(file != NULL, "no temporary file");
-    Check(ftruncate(fileno(file), 0) == 0, "emptying a temporary file");
-    const int copy = dup(fileno(file));
-    Check(copy >= 0 && lseek(copy, 0, SEEK_SET) == 0, "reopening a temporary file");
-    FILE* stream = fdopen(copy, "w+b");
-    Check(stream != NULL, "reopening a temporary file");
-    return stream;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
-    const int interval = 1 + data[0] % 60;
+    const int interval = IntervalOf(data[0]);
     const SourceEncoding from = static_cast<SourceEncoding>(data[0] / 60 % 3);
     const std::string file = ExpandSource(data + 1, size - 1);
     const Cp932Table* table = LoadCp932Table();
     Check(table != NULL, "no code page 932 table");
-
-    static FILE* sourceFile = tmpfile();
-    static FILE* subtitleFile = tmpfile();
-    FILE* source = OpenEmptied(sourceFile);
-    FILE* subtitle = OpenEmptied(subtitleFile);
-    Check(fwrite(file.data(), 1, file.size(), source) == file.size(), "writing the source");
-    Check(fflush(source) == 0, "flushing the source");
-    rewind(source);
+    std::string kept = file;
+    Disk disk = {std::string(), DiskRoomOf(data[0])};
+    FILE* source;
+    FILE* subtitle;
+    OpenStreams(&kept, &disk, &source, &subtitle);
 
     Utf8Conversion conversion;
     conversion.from = from;
@@ -328,26 +239,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = file.substr(0, file.find('\x1a'));
     const bool utf16 = input.compare(0, 2, "\xff\xfe") == 0 || input.compare(0, 2, "\xfe\xff") == 0;
     Check(prepared == (utf16 ? kSourceIsUtf16 : kConverted), "the wrong outcome");
-    if (!utf16) {
-        Check(WriteUtf8Subtitle(source, subtitle, interval, &conversion), "a failed write");
-    }
-    fflush(subtitle);
-    const std::string after = ReadAll(source);
-    const std::string actual = ReadAll(subtitle);
+    const bool written = !utf16 && WriteUtf8Subtitle(source, subtitle, interval, &conversion);
     fclose(source);
-    fclose(subtitle);
-    if (after != file) {
-        Fail("the source changed", file, after);
+    const bool closed = fclose(subtitle) == 0;
+    if (kept != file) {
+        Fail("the source changed", file, kept);
     }
     if (utf16) {
-        Check(actual.empty(), "a UTF-16 source gave a subtitle");
+        Check(disk.bytes.empty(), "a UTF-16 source gave a subtitle");
         return 0;
     }
     const Expected expected = Model(file, from, interval, table);
-    if (actual != expected.subtitle) {
-        Fail("the subtitle differs from the model", expected.subtitle, actual);
+    const size_t fits = std::min(expected.subtitle.size(), disk.room);
+    if (disk.bytes.size() != fits || expected.subtitle.compare(0, fits, disk.bytes) != 0) {
+        Fail("the subtitle differs from the model", expected.subtitle.substr(0, fits), disk.bytes);
     }
     Check(conversion.encoding == expected.encoding, "the wrong encoding");
+    if (expected.subtitle.size() > disk.room) {
+        Check(!written, "a failed write was not reported");
+        return 0;
+    }
+    Check(written && closed, "a failed write");
     Check((conversion.replaced ? conversion.firstReplacedOffset : -1) == expected.firstBad,
           "the wrong offset of the first replaced byte");
     return 0;

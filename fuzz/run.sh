@@ -27,8 +27,8 @@ cmake -S "$root" -B "$tree" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelW
   -DTORVANE_FUZZ=ON -DTORVANE_SMALL_BUFFERS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 
-# Inputs of fuzz_convert stay small: its repeat directives make the long lines, and its
-# buffers are small.
+# Inputs of the converter targets stay small: their repeat directives make the long lines,
+# and their buffers are small.
 max_len() {
   case $1 in
     fuzz_convert) echo 1024 ;;

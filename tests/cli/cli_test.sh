@@ -5,26 +5,7 @@
 set -u
 tool=()
 for part in "$@"; do tool+=("$(realpath "$part")"); done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-passes=0
-
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $label"; failures=$((failures + 1)); fi
-}
-
-# run ARGS...: sets rc, out, err; a run that hangs is stopped and gives 124. Windows programs
-# end their lines with CR LF.
-run() {
-  timeout 60 "${tool[@]}" "$@" </dev/null >out.log 2>err.log
-  rc=$?
-  case ${tool[-1]} in *.exe) sed -i 's/\r$//' out.log err.log ;; esac
-  out=$(cat out.log)
-  err=$(cat err.log)
-}
+source "$(dirname "$0")/cli_checks.sh"
 
 entries() {  # the expected subtitle for lines "A" and "B" at interval $1
   local i=$1
@@ -84,10 +65,14 @@ if [[ "${tool[*]}" != *.exe ]]; then
   ln -s /dev/null null.txt
   ln -s /dev/zero zero.txt
   for name in fifo null zero; do
-    run $name.txt
-    check "$name: exit 1" test "$rc" -eq 1
-    check "$name: explained" grep -q "^torvane-convert: $name.txt: cannot open: " err.log
-    check "$name: nothing created" test ! -e $name.srt
+    for args in "$name.txt" "--utf-8 $name.txt"; do
+      run $args
+      check "[$args] exit 1" test "$rc" -eq 1
+      check "[$args] explained" grep -q "^torvane-convert: $name.txt: cannot open: " err.log
+      check "[$args] says not a regular file" \
+        test "$err" = "torvane-convert: $name.txt: cannot open: not a regular file"
+      check "[$args] nothing created" test ! -e $name.srt
+    done
   done
 
   if [ -c /dev/full ]; then
@@ -130,5 +115,4 @@ check "help: usage" grep -q '^Usage: torvane-convert \[--interval N\] FILE' out.
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"
 
-echo "cli: $passes passed, $failures failed"
-test "$failures" -eq 0
+finish cli

@@ -4,23 +4,8 @@
 # result. Expected text is Japanese written here in UTF-8; the Shift-JIS scripts are made
 # from it by iconv. Every source is checked unchanged afterwards.
 set -u
-tool=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-passes=0
-
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then passes=$((passes + 1)); else echo "FAIL: $label"; failures=$((failures + 1)); fi
-}
-
-run() {  # run ARGS...: sets rc and err
-  "$tool" "$@" >out.log 2>err.log
-  rc=$?
-  err=$(cat err.log)
-}
+tool=("$(realpath "$1")")
+source "$(dirname "$0")/cli_checks.sh"
 
 # The entries of the lines given, at 5 seconds, as a drop writes them.
 entries() {
@@ -134,5 +119,4 @@ check "ffmpeg reads every cue of the utf-8 output" test "$(cues sjis.srt)" = "$w
 check "ffmpeg loses cues of the plain output" test "$(cues plain.srt | grep -c ' --> ')" -lt 5
 check "ffmpeg reads the plain output when told" test "$(cues plain.srt -sub_charenc CP932)" = "$want_lf"
 
-echo "utf8 cli: $passes passed, $failures failed"
-test "$failures" -eq 0
+finish "utf8 cli"

@@ -1,6 +1,5 @@
 // The converter, driven through real files: every case checks the subtitle bytes and that
 // the source is byte-for-byte as it was.
-#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #ifndef _WIN32
@@ -13,7 +12,9 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/convert_utf8.h"
 #include "convert/source_reader.h"
+#include "convert_fixture.h"
 #include "same_bytes.h"
 #include "shared/globals.h"
 #include "test_files.h"
@@ -25,26 +26,8 @@ const std::string kMarker = "<<\x89\xfc\x8d\x73>>";
 // The same marker in UTF-8, which must not count as one.
 const std::string kUtf8Marker = "<<\xe6\x94\xb9\xe8\xa1\x8c>>";
 
-// The number line and the time line of one entry, as a reader of the format writes them.
-std::string Heading(const char* number, const char* start, const char* end) {
-    return std::string(number) + "\r\n" + start + ",000 --> " + end + ",000\r\n";
-}
-
-const std::string H1 = Heading("1", "00:00:00", "00:00:05");
-const std::string H2 = Heading("2", "00:00:05", "00:00:10");
-const std::string H3 = Heading("3", "00:00:10", "00:00:15");
-const std::string H4 = Heading("4", "00:00:15", "00:00:20");
-
-class ConvertTest : public ::testing::Test {
+class ConvertTest : public ScratchFolderTest {
    protected:
-    void SetUp() override {
-        folder_ = MakeScratchFolder();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
     // Converts `source` as memo.txt at `interval` and returns the subtitle file's bytes,
     // checking on the way that the source was left as it was. An older one-byte memo.srt is
     // there first: nothing of it may stay, even when the new subtitle is empty.
@@ -57,8 +40,6 @@ class ConvertTest : public ::testing::Test {
         EXPECT_PRED_FORMAT2(SameBytes, source, ReadBytes(sourcePath)) << "the source was changed";
         return ReadBytes(subtitlePath);
     }
-
-    std::string folder_;
 };
 
 struct ByteCase {
@@ -161,39 +142,6 @@ TEST_F(ConvertTest, SplitsA25000ByteLineIntoThreeEntries) {
                                            std::string(9999, 'y') + "\r\n" + H3 +
                                            std::string(5002, 'z') + "\r\n\r\n");
 }
-
-// A source of lines, one entry each, built beside the subtitle it gives at 5 seconds; and
-// its lines of text as the body of one group.
-struct EntryPerLine {
-    std::string source;
-    std::string expected;
-    std::string group;
-    int entries = 0;
-
-    // A line as the file holds it, and the text and line ends its entry gets.
-    void Add(const std::string& line, const std::string& body) {
-        char heading[96];
-        const int start = 5 * entries++;
-        const int end = start + 5;
-        snprintf(heading, sizeof(heading), "%d\r\n%02d:%02d:%02d,000 --> %02d:%02d:%02d,000\r\n",
-                 entries, start / 3600, start / 60 % 60, start % 60, end / 3600, end / 60 % 60,
-                 end % 60);
-        source += line;
-        expected += heading + body;
-    }
-    // A line of text ended by CR LF.
-    void Text(const std::string& text) {
-        Add(text + "\r\n", text + "\r\n\r\n");
-        group += text + "\r\n";
-    }
-    // Lines of about a hundred bytes, up to byte `offset` of the file (at least 2 more).
-    void FillTo(size_t offset) {
-        while (source.size() < offset) {
-            const size_t left = offset - source.size();
-            Text(std::string(left > 200 ? 97 + source.size() % 5 : left - 2, 'f'));
-        }
-    }
-};
 
 // Lines, line ends, NUL and 0x1A bytes and markers where the file's reads begin: every
 // multiple of kSourceChunkBytes. And a subtitle far larger than the write buffer.
@@ -395,6 +343,38 @@ TEST_F(ConvertTest, SubtitleNamingTheSourceNeverTouchesIt) {
     EXPECT_EQ(ReadBytes(path), source);
 }
 
+// Sources that are not regular files are refused at once by both conversions, and nothing
+// is created beside them: on POSIX systems a FIFO (which nobody writes to) and two devices,
+// one of which never ends; on Windows a name that leads to a device.
+TEST_F(ConvertTest, SourcesThatAreNotRegularFilesAreRefused) {
+#ifdef _WIN32
+    const char* const names[] = {"nul"};
+    const size_t sourceFiles = 0;
+#else
+    ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", folder_ + "null.txt");
+    std::filesystem::create_symlink("/dev/zero", folder_ + "zero.txt");
+    alarm(60);  // a hang ends the test program instead of stalling the whole run
+    const char* const names[] = {"fifo", "null", "zero"};
+    const size_t sourceFiles = 3;
+#endif
+    for (const char* name : names) {
+        const std::string source = folder_ + name + ".txt";
+        const std::string subtitle = folder_ + name + ".srt";
+        EXPECT_EQ(ConvertFile(source.c_str(), subtitle.c_str(), 5), kSourceNotRegularFile) << name;
+        Utf8Conversion conversion;
+        conversion.from = kEncodingUnknown;
+        EXPECT_EQ(ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &conversion),
+                  kSourceNotRegularFile)
+            << name;
+    }
+#ifndef _WIN32
+    alarm(0);
+#endif
+    const std::filesystem::directory_iterator listing(folder_);
+    EXPECT_EQ(static_cast<size_t>(std::distance(begin(listing), end(listing))), sourceFiles);
+}
+
 #ifdef _WIN32
 #include <share.h>
 
@@ -436,25 +416,6 @@ TEST_F(ConvertTest, FilesHeldByAnotherProgramAreLeftAlone) {
     }
 }
 #else
-// Sources that are not regular files: a FIFO (which nobody writes to) and two devices, one
-// of which never ends. Each is refused at once, and no subtitle file is created.
-TEST_F(ConvertTest, SourcesThatAreNotRegularFilesAreRefused) {
-    ASSERT_EQ(mkfifo((folder_ + "fifo.txt").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/null", folder_ + "null.txt");
-    std::filesystem::create_symlink("/dev/zero", folder_ + "zero.txt");
-    alarm(60);  // a hang ends the test program instead of stalling the whole run
-    for (const char* name : {"fifo", "null", "zero"}) {
-        const std::string path = folder_ + name;
-        errno = 0;
-        EXPECT_EQ(ConvertFile((path + ".txt").c_str(), (path + ".srt").c_str(), 5),
-                  kSourceNotOpened)
-            << name;
-        EXPECT_EQ(errno, EINVAL) << name;
-        EXPECT_FALSE(FileExists(path + ".srt")) << name;
-    }
-    alarm(0);
-}
-
 // A subtitle path leading to a device on which every write fails, as on a full disk.
 TEST_F(ConvertTest, FailedWriteIsReported) {
     if (!FileExists("/dev/full")) {

@@ -10,18 +10,12 @@
 
 #include "convert/convert_utf8.h"
 #include "convert/source_reader.h"
+#include "convert/subtitle_writer.h"
+#include "convert_fixture.h"
+#include "same_bytes.h"
 #include "test_files.h"
 
 namespace {
-
-std::string Heading(const char* number, const char* start, const char* end) {
-    return std::string(number) + "\r\n" + start + ",000 --> " + end + ",000\r\n";
-}
-
-const std::string H1 = Heading("1", "00:00:00", "00:00:05");
-const std::string H2 = Heading("2", "00:00:05", "00:00:10");
-const std::string H3 = Heading("3", "00:00:10", "00:00:15");
-const std::string H4 = Heading("4", "00:00:15", "00:00:20");
 
 const std::string kBom = "\xef\xbb\xbf";
 const std::string kFffd = "\xef\xbf\xbd";  // U+FFFD
@@ -49,16 +43,8 @@ struct Utf8Case {
     SourceEncoding read;      // the encoding the source must have been read in
 };
 
-class Utf8ConvertTest : public ::testing::Test {
+class Utf8ConvertTest : public ScratchFolderTest {
    protected:
-    void SetUp() override {
-        folder_ = MakeScratchFolder();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
     // Converts `source` as memo.txt and returns the subtitle's bytes, checking that the
     // source was left as it was.
     std::string Convert(const std::string& source, SourceEncoding from,
@@ -69,20 +55,19 @@ class Utf8ConvertTest : public ::testing::Test {
         conversion->from = from;
         EXPECT_EQ(ConvertFileToUtf8(sourcePath.c_str(), subtitlePath.c_str(), 5, conversion),
                   kConverted);
-        EXPECT_EQ(ReadBytes(sourcePath), source) << "the source was changed";
+        EXPECT_PRED_FORMAT2(SameBytes, source, ReadBytes(sourcePath)) << "the source was changed";
         return ReadBytes(subtitlePath);
     }
 
     void Check(const Utf8Case& c) {
         Utf8Conversion conversion;
-        EXPECT_EQ(Convert(c.source, c.from, &conversion), c.expected) << c.label;
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, c.from, &conversion))
+            << c.label;
         EXPECT_EQ(conversion.encoding, c.read) << c.label;
         EXPECT_EQ(conversion.replaced ? conversion.firstReplacedOffset : kNoReplacement,
                   c.firstReplaced)
             << c.label;
     }
-
-    std::string folder_;
 };
 
 const SourceEncoding kGuess = kEncodingUnknown;
@@ -298,6 +283,39 @@ TEST_F(Utf8ConvertTest, ScansAcrossReads) {
         EXPECT_EQ(Convert(source, kGuess, &conversion), H1 + group + "\r\n" + H2 + "B\r\n")
             << "shift " << shift;
         EXPECT_EQ(conversion.encoding, kUtf8) << "shift " << shift;
+    }
+}
+
+// Subtitles several times the size of the write buffer, from texts that never repeat
+// themselves, so that a part written twice or skipped where the buffer is flushed shows: in
+// each way a line is written (decoded from Shift-JIS, repaired UTF-8, UTF-8 copied as it is).
+TEST_F(Utf8ConvertTest, WritesSubtitlesLargerThanTheBuffer) {
+    std::string digits;
+    for (int n = 0; digits.size() < 12000; ++n) {
+        digits += std::to_string(n);
+    }
+    const struct {
+        const char* label;
+        std::string hyo;       // 表 in the source
+        std::string firstEnd;  // what ends the first line: an LF, or a bad byte and an LF
+        SourceEncoding from;
+        long long firstReplaced;
+    } cases[] = {
+        {"shift-jis", kSjisHyo, "\n", kGuess, kNoReplacement},
+        {"utf-8 with a bad byte", kUtf8Hyo, "\x80\n", kUtf8, 7000 + 3},
+        {"utf-8", kUtf8Hyo, "\n", kGuess, kNoReplacement},
+    };
+    for (const auto& c : cases) {
+        EntryPerLine lines;
+        for (int i = 0; i < 300; ++i) {
+            const std::string text = digits.substr(i * 7, 7000 + i * 37 % 1999);
+            const bool bad = i == 0 && c.firstEnd != "\n";
+            lines.Add(text + c.hyo + (i == 0 ? c.firstEnd : "\n"),
+                      text + kUtf8Hyo + (bad ? kFffd : "") + "\r\n\r\n");
+        }
+        EXPECT_GT(lines.expected.size(), 2 * kSubtitleBufferBytes) << c.label;
+        Check({c.label, lines.source, c.from, lines.expected, c.firstReplaced,
+               c.from == kGuess && c.hyo == kSjisHyo ? kSjis : kUtf8});
     }
 }
 

@@ -10,21 +10,10 @@ runner=$(realpath "$1")
 program=$(realpath "$2")
 holder=$(realpath "$3")
 driver=$(realpath "$4")
-work=$(realpath "$(mktemp -d)")
+tool=("$runner" "$program")
+run_seconds=600  # the first run may make the Wine prefix
+source "$(dirname "$0")/../cli/cli_checks.sh"
 trap 'exec 3>&-; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-passes=0
-
-check() {  # check LABEL CONDITION...
-  local label=$1; shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAIL: $label (exit $rc; stderr: $(cat "$work/err.log"))"
-    failures=$((failures + 1))
-  fi
-}
 
 winpath() {  # the Windows path Wine gives a Linux path
   local path
@@ -32,23 +21,12 @@ winpath() {  # the Windows path Wine gives a Linux path
   printf 'Z:%s' "${path//\//\\}"
 }
 
-finish_run() {
-  rc=$?
-  sed -i 's/\r$//' "$work/out.log" "$work/err.log"
-}
-
-# run ARGS...: the program started by Wine from the current folder; sets rc
-run() {
-  "$runner" "$program" "$@" </dev/null >"$work/out.log" 2>"$work/err.log"
-  finish_run
-}
-
 # run_line TEXT: the program started with exactly this text after its name on its command
 # line, quotes and all, as cmd.exe would pass it; sets rc
 run_line() {
   "$runner" "$driver" plain "\"$(winpath "$program")\" $1" </dev/null >"$work/out.log" \
     2>"$work/err.log"
-  finish_run
+  ran
 }
 
 sjis() {  # Shift-JIS bytes of a text, from iconv
@@ -265,5 +243,13 @@ errors_are "memo.txt.SRT" \
   'torvane-convert: memo.txt.SRT: the subtitle file memo.txt.srt would be the source itself; skipped'
 check "memo.txt.SRT: unchanged" cmp -s memo.txt.SRT <(printf 'keep me\n')
 
-echo "cli_windows: $passes passed, $failures failed"
-test "$failures" -eq 0
+# A name that leads to a device rather than a file, in either conversion.
+fresh device
+for args in "nul.txt" "--utf-8 nul.txt"; do
+  run $args
+  check "[$args] exit 1" test "$rc" -eq 1
+  errors_are "[$args]" 'torvane-convert: nul.txt: cannot open: not a regular file'
+  check "[$args] nothing created" test -z "$(ls)"
+done
+
+finish cli_windows

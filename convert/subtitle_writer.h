@@ -1,0 +1,87 @@
+// The subtitle file's writer: bytes are gathered in one large buffer and written straight
+// from it, the stream's own buffer switched off, so that each byte is copied once on its way
+// to the file. The small functions live here so that the conversions' loops inline them.
+#pragma once
+
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "convert/entry_format.h"
+#include "convert/source_reader.h"
+
+// A build for fuzzing makes the buffer small, so that small inputs flush it often and in the
+// middle of a line.
+#ifdef TORVANE_SMALL_BUFFERS
+const size_t kSubtitleBufferBytes = 300;
+#else
+const size_t kSubtitleBufferBytes = 1024 * 1024;
+#endif
+static_assert(kSubtitleBufferBytes >= kEntryHeadingMaxBytes, "a heading must fit the buffer");
+
+struct SubtitleWriter {
+    FILE* stream;
+    size_t used;
+    bool failed;  // a write failed: the file is incomplete
+    char bytes[kSubtitleBufferBytes];
+};
+
+// Readies the one writer for `stream` and returns it. It is static rather than on the stack,
+// because a conversion runs inside a window procedure; the program converts one file at a
+// time.
+SubtitleWriter* StartSubtitleWriter(FILE* stream);
+
+// Writes out what the buffer holds.
+void FlushSubtitle(SubtitleWriter* writer);
+
+// Writes out the rest; returns false if any write failed.
+bool FinishSubtitle(SubtitleWriter* writer);
+
+// Room for `length` bytes (at most the buffer's size) after those already held, made by
+// writing them out if need be. What is put there counts once `used` is moved past it.
+inline char* ReserveSubtitle(SubtitleWriter* writer, size_t length) {
+    if (length > sizeof(writer->bytes) - writer->used) {
+        FlushSubtitle(writer);
+    }
+    return writer->bytes + writer->used;
+}
+
+// Text of any length: the buffer is filled and flushed as often as it takes.
+inline void PutText(SubtitleWriter* writer, const char* text, size_t length) {
+    for (;;) {
+        const size_t room = sizeof(writer->bytes) - writer->used;
+        const size_t part = length < room ? length : room;
+        memcpy(writer->bytes + writer->used, text, part);
+        writer->used += part;
+        if (part == length) {
+            return;
+        }
+        FlushSubtitle(writer);
+        text += part;
+        length -= part;
+    }
+}
+
+inline void PutLineEnd(SubtitleWriter* writer) {
+    char* out = ReserveSubtitle(writer, 2);
+    out[0] = '\r';
+    out[1] = '\n';
+    writer->used += 2;
+}
+
+// A read line is written as a C string would be: up to its first NUL, which also drops its
+// line end. Every LF written reaches the file as CR LF.
+inline void PutReadLine(SubtitleWriter* writer, const SourceLine* line) {
+    PutText(writer, line->text, line->nulAt);
+    if (line->endsWithLf && line->nulAt == line->length) {
+        PutLineEnd(writer);
+    }
+}
+
+// The number line and the time line of the next entry; moves on to the one after.
+inline void PutEntryHeading(SubtitleWriter* writer, EntryHeading* heading) {
+    char* out = ReserveSubtitle(writer, heading->length);
+    memcpy(out, heading->text, heading->length);
+    writer->used += heading->length;
+    NextEntryHeading(heading);
+}

@@ -1,0 +1,40 @@
+# Sourced by the command-line test scripts, once the array `tool` holds the program under test
+# (with its runner first, if any): makes a scratch folder $work, current and removed at the
+# end, and gives check, run and finish.
+
+work=$(realpath "$(mktemp -d)")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+passes=0
+
+check() {  # check LABEL CONDITION...: a failure is named with the last run's status and stderr
+  local label=$1; shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAIL: $label (exit ${rc-none}; stderr: $(cat "$work/err.log" 2>/dev/null))"
+    failures=$((failures + 1))
+  fi
+}
+
+# Called first thing after a run of the program: sets rc from the run's status, and out and
+# err from $work/out.log and $work/err.log, in which a Windows program's CR LF become LF.
+ran() {
+  rc=$?
+  case ${tool[-1]} in *.exe) sed -i 's/\r$//' "$work/out.log" "$work/err.log" ;; esac
+  out=$(cat "$work/out.log")
+  err=$(cat "$work/err.log")
+}
+
+# run ARGS...: the program with ARGS, from the current folder. A run that hangs is stopped
+# after run_seconds (60 unless set before) and gives 124.
+run() {
+  timeout "${run_seconds:-60}" "${tool[@]}" "$@" </dev/null >"$work/out.log" 2>"$work/err.log"
+  ran
+}
+
+finish() {  # finish NAME: the tally, and the script's status
+  echo "$1: $passes passed, $failures failed"
+  test "$failures" -eq 0
+}
