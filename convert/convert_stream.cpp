@@ -5,12 +5,9 @@
 #include <string.h>
 
 #include "convert/entries.h"
+#include "convert/markers.h"
 #include "convert/source_reader.h"
 #include "convert/subtitle_writer.h"
-
-// "<<改行" in Shift-JIS: a read line that begins with these bytes closes a group.
-static const char kMarker[] = "\x3c\x3c\x89\xfc\x8d\x73";
-static const size_t kMarkerLength = sizeof(kMarker) - 1;
 
 // Static rather than on the stack: a conversion runs inside a window procedure, and the
 // program has one thread and converts one file at a time.
@@ -22,7 +19,8 @@ static bool ReadLine(void* reader, SourceLine* line) {
 }
 
 static bool IsMarkerLine(const void* /*reader*/, const SourceLine* line) {
-    return line->length >= kMarkerLength && memcmp(line->text, kMarker, kMarkerLength) == 0;
+    return line->length >= kShiftJisMarkerLength &&
+           memcmp(line->text, kShiftJisMarker, kShiftJisMarkerLength) == 0;
 }
 
 static void PutLine(void* /*reader*/, SubtitleWriter* writer, const SourceLine* line) {
@@ -34,7 +32,8 @@ static const EntryLines kSourceLines = {ReadLine, IsMarkerLine, PutLine};
 bool ConvertStreams(FILE* source, FILE* subtitle, int intervalSeconds, long long firstEntryNumber) {
     SourceReader* reader = &s_reader;
     StartSourceReader(reader, source);
-    const bool markerMode = SourceHasLineStartingWith(reader, kMarker, kMarkerLength);
+    const bool markerMode =
+        SourceHasLineStartingWith(reader, kShiftJisMarker, kShiftJisMarkerLength);
     rewind(source);  // also clears the end-of-file and error indicators
     StartSourceReader(reader, source);
     return WriteEntries(&kSourceLines, reader, markerMode, subtitle, intervalSeconds,

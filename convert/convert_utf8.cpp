@@ -76,13 +76,12 @@ static bool ReadTextLine(void* source, SourceLine* line) {
 // Each marker compared with a length known here, which the compiler turns into a few loads.
 static bool IsMarkerLine(const void* source, const SourceLine* line) {
     const Utf8Conversion* conversion = static_cast<const TextSource*>(source)->conversion;
-    const size_t utf8Length = sizeof(kUtf8Marker) - 1;
-    const size_t shiftJisLength = sizeof(kShiftJisMarker) - 1;
     if (conversion->encoding == kEncodingUtf8) {
-        return line->length >= utf8Length && memcmp(line->text, kUtf8Marker, utf8Length) == 0;
+        return line->length >= kUtf8MarkerLength &&
+               memcmp(line->text, kUtf8Marker, kUtf8MarkerLength) == 0;
     }
-    return line->length >= shiftJisLength &&
-           memcmp(line->text, kShiftJisMarker, shiftJisLength) == 0;
+    return line->length >= kShiftJisMarkerLength &&
+           memcmp(line->text, kShiftJisMarker, kShiftJisMarkerLength) == 0;
 }
 
 // Whether any read line of the source, in its encoding, is a marker line.

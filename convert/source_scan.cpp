@@ -4,8 +4,6 @@
 
 #include "convert/source_reader.h"
 
-const size_t kShiftJisMarkerLength = sizeof(kShiftJisMarker) - 1;
-const size_t kUtf8MarkerLength = sizeof(kUtf8Marker) - 1;
 // Bytes kept back at the end of a read, so that a line start near it can be compared with
 // the longer marker and a character can be checked whole.
 const size_t kLookahead = kUtf8MarkerLength;

@@ -5,12 +5,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include "convert/markers.h"
 #include "convert/utf8_text.h"
-
-// "<<改行" in each encoding: a read line that begins with it closes a group.
-const char kShiftJisMarker[] = "\x3c\x3c\x89\xfc\x8d\x73";
-const char kUtf8Marker[] = "\x3c\x3c\xe6\x94\xb9\xe8\xa1\x8c";
-const unsigned char kUtf8ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 struct SourceScan {
     bool utf16;           // begins with FF FE or FE FF; the scan stops there
