@@ -5,6 +5,10 @@
 
 #include "convert/convert.h"
 
+// "<<改行" as the help shows it, in the encoding this system's terminals read: UTF-8 on
+// POSIX, code page 932 (a Japanese console) on Windows.
+extern const char* const kTerminalMarker;
+
 // Called first thing. On Windows it also stops DLLs from loading out of the program's
 // folder, and replaces argc and argv by its own reading of the wide command line.
 void StartPlatform(int* argc, char*** argv);

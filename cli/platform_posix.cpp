@@ -1,6 +1,10 @@
 // The platform hooks on POSIX systems: each file argument is one name, taken as it stands.
 #include "cli/platform.h"
 
+#include "convert/markers.h"
+
+const char* const kTerminalMarker = kUtf8Marker;
+
 void StartPlatform(int* /*argc*/, char*** /*argv*/) {}
 
 void StartFileArgument(FileArgument* argument, int index, const char* text) {

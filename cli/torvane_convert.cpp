@@ -31,8 +31,8 @@ static void PrintUsage(FILE* out) {
             "  or:  %s --utf-8 [--from ENCODING] [--interval N] FILE...\n"
             "Writes beside each FILE (a name holding \".txt\" or \".TXT\") a subtitle file named\n"
             "like it with its last four bytes replaced by \".srt\": one entry per line, or per\n"
-            "group of lines closed by a line \"<<\x89\xfc\x8d\x73>>\" (Shift-JIS). The text keeps\n"
-            "its bytes, as dropping FILE onto the Torvane window would.\n"
+            "group of lines closed by a line \"%s>>\" in Shift-JIS. The text keeps its\n"
+            "bytes, as dropping FILE onto the Torvane window would.\n"
             "\n"
             "  -i, --interval N  seconds between entries, 1 to 60 (default %d)\n"
             "  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors and\n"
@@ -47,7 +47,7 @@ static void PrintUsage(FILE* out) {
             "Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage error.\n"
             "With --utf-8, bytes that cannot be decoded are written as U+FFFD and a warning\n"
             "names the first; the file still counts as converted.\n",
-            kProgram, kProgram, kDefaultIntervalSeconds);
+            kProgram, kProgram, kTerminalMarker, kDefaultIntervalSeconds);
 }
 
 static int UsageError(const char* message, const char* detail) {

@@ -9,6 +9,11 @@
 
 #include "cli/platform.h"
 #include "cli/windows_console.h"
+#include "convert/markers.h"
+
+// A Japanese console shows code page 932, the encoding the program's names and messages
+// are in already.
+const char* const kTerminalMarker = kShiftJisMarker;
 
 static bool s_warningPrinted;
 

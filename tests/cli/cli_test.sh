@@ -112,6 +112,11 @@ check "too large explained" grep -q 'too large' err.log
 run --help
 check "help: exit 0" test "$rc" -eq 0
 check "help: usage" grep -q '^Usage: torvane-convert \[--interval N\] FILE' out.log
+case ${tool[-1]} in  # the marker in the encoding of the system's terminals
+  *.exe) marker=$(printf '<<改行>>' | iconv -f UTF-8 -t CP932) ;;
+  *) marker='<<改行>>' ;;
+esac
+check "help: the marker as the terminal reads it" env LC_ALL=C grep -qF "line \"$marker\" in" out.log
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"
 
