@@ -29,24 +29,25 @@ static void PrintUsage(FILE* out) {
     fprintf(out,
             "Usage: %s [--interval N] FILE...\n"
             "  or:  %s --utf-8 [--from ENCODING] [--interval N] FILE...\n"
-            "Writes beside each FILE (a name holding \".txt\" or \".TXT\") a subtitle file named\n"
-            "like it with its last four bytes replaced by \".srt\": one entry per line, or per\n"
-            "group of lines closed by a line \"%s>>\" in Shift-JIS. The text keeps its\n"
-            "bytes, as dropping FILE onto the Torvane window would.\n"
+            "Writes beside each FILE (a name holding \".txt\" or \".TXT\") a subtitle\n"
+            "file named like it with its last four bytes replaced by \".srt\": one entry\n"
+            "per line, or per group of lines closed by a line \"%s>>\" in Shift-JIS.\n"
+            "The text keeps its bytes, as dropping FILE onto the Torvane window would.\n"
             "\n"
             "  -i, --interval N  seconds between entries, 1 to 60 (default %d)\n"
-            "  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors and\n"
-            "                    players want it; each FILE is read as UTF-8 if it begins with\n"
-            "                    a UTF-8 byte-order mark or is valid UTF-8 beyond ASCII, else as\n"
-            "                    Shift-JIS (code page 932), and the marker is looked for in that\n"
-            "                    encoding; UTF-16 files are refused\n"
+            "  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors\n"
+            "                    and players want it; each FILE is read as UTF-8 if it\n"
+            "                    begins with a UTF-8 byte-order mark or is valid UTF-8\n"
+            "                    beyond ASCII, else as Shift-JIS (code page 932), and\n"
+            "                    the marker is looked for in that encoding; UTF-16\n"
+            "                    files are refused\n"
             "      --from ENCODING  with --utf-8: read every FILE as shift-jis or utf-8\n"
             "  -h, --help        show this help and exit\n"
             "      --version     show the version and exit\n"
             "\n"
-            "Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage error.\n"
-            "With --utf-8, bytes that cannot be decoded are written as U+FFFD and a warning\n"
-            "names the first; the file still counts as converted.\n",
+            "Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage\n"
+            "error. With --utf-8, bytes that cannot be decoded are written as U+FFFD and\n"
+            "a warning names the first; the file still counts as converted.\n",
             kProgram, kProgram, kTerminalMarker, kDefaultIntervalSeconds);
 }
 

@@ -117,6 +117,7 @@ case ${tool[-1]} in  # the marker in the encoding of the system's terminals
   *) marker='<<改行>>' ;;
 esac
 check "help: the marker as the terminal reads it" env LC_ALL=C grep -qF "line \"$marker\" in" out.log
+check "help: every line fits an 80-column terminal" test -z "$(LC_ALL=C awk 'length > 79' out.log)"
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"
 
