@@ -264,7 +264,15 @@ static int ReadOptions(int argc, char** argv, int* intervalSeconds, EncodingOpti
     if (encoding->fromGiven && !encoding->utf8) {
         return UsageError("--from is only for --utf-8", "");
     }
-    return files > 0 ? kExitOk : UsageError("no FILE given", "");
+    if (files > 0) {
+        return kExitOk;
+    }
+    if (argc == 1) {
+        // Nothing at all: most likely a double-click, whose console shows this and waits.
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    return UsageError("no FILE given", "");
 }
 
 int main(int argc, char** argv) {

@@ -97,13 +97,19 @@ check "dash: converted" cmp -s ./-dash.srt <(entries 5)
 
 # Usage errors: exit 2, nothing converted.
 rm -f memo.srt
-for args in "" "--interval" "--interval 0 memo.txt" "--interval 61 memo.txt" \
+for args in "--" "--interval" "--interval 0 memo.txt" "--interval 61 memo.txt" \
             "--interval abc memo.txt" "--interval=-5 memo.txt" "--bogus memo.txt"; do
   run $args
   check "[$args] exit 2" test "$rc" -eq 2
   check "[$args] says why" grep -q '^torvane-convert: ' err.log
   check "[$args] nothing written" test ! -e memo.srt
 done
+# Started with nothing at all, as a double-click starts it: the whole usage, as an error.
+run
+check "no arguments: exit 2" test "$rc" -eq 2
+check "no arguments: usage on stderr" grep -q '^Usage: torvane-convert \[--interval N\] FILE' err.log
+check "no arguments: the options too" grep -q '^  -u, --utf-8 ' err.log
+check "no arguments: nothing on stdout" test -z "$out"
 run --interval 0 memo.txt
 check "too small explained" grep -q 'too small' err.log
 run --interval 61 memo.txt

@@ -48,6 +48,21 @@ class ConsoleWaitTest(harness.TorvaneTestCase):
                          re.escape(PROMPT) + "$")
         self.assertEqual(report[2], "after key: exited 1")
 
+    def test_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
+        # Nothing to wait for but the program's start: the folder itself stands for the
+        # ready file.
+        command = '"%s"' % windows_path(CONVERT)
+        result = self.wine.run(["wine", DRIVER, "console", windows_path(self.folder), command],
+                               cwd=self.folder, timeout=harness.START_SECONDS * 4)
+        report = result.stdout.decode("utf-8").splitlines()
+        self.assertEqual(len(report), 3, report)
+        self.assertEqual(report[0], "waiting")
+        self.assertRegex(report[1], r"^screen: Usage: torvane-convert \[--interval N\] FILE\.\.\. ")
+        self.assertIn(" -u, --utf-8 ", report[1])
+        self.assertTrue(report[1].endswith(PROMPT), report[1])
+        self.assertEqual(report[2], "after key: exited 2")
+        self.assertEqual(os.listdir(self.folder), [])
+
     def test_ends_at_once_when_every_file_was_converted(self):
         self.assertEqual(self.drive("console", []), ["exited 0"])
 
