@@ -27,10 +27,23 @@ ran() {
   err=$(cat "$work/err.log")
 }
 
-# run ARGS...: the program with ARGS, from the current folder. A run that hangs is stopped
-# after run_seconds (60 unless set before) and gives 124.
+# run_command COMMAND...: with no input and the two logs as output; returns its status. A
+# run that hangs is stopped after run_seconds (60 unless set before) and gives 124. A Wine
+# client that lost its server before the program began (the server was just then ending
+# after the previous run) is started once more: nothing of the program had run.
+run_command() {
+  local status attempt
+  for attempt in 1 2; do
+    timeout "${run_seconds:-60}" "$@" </dev/null >"$work/out.log" 2>"$work/err.log"
+    status=$?
+    grep -q '^wine client error:' "$work/err.log" || break
+  done
+  return "$status"
+}
+
+# run ARGS...: the program with ARGS, from the current folder.
 run() {
-  timeout "${run_seconds:-60}" "${tool[@]}" "$@" </dev/null >"$work/out.log" 2>"$work/err.log"
+  run_command "${tool[@]}" "$@"
   ran
 }
 

@@ -24,8 +24,7 @@ winpath() {  # the Windows path Wine gives a Linux path
 # run_line TEXT: the program started with exactly this text after its name on its command
 # line, quotes and all, as cmd.exe would pass it; sets rc
 run_line() {
-  "$runner" "$driver" plain "\"$(winpath "$program")\" $1" </dev/null >"$work/out.log" \
-    2>"$work/err.log"
+  run_command "$runner" "$driver" plain "\"$(winpath "$program")\" $1"
   ran
 }
 
