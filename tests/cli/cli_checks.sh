@@ -37,6 +37,7 @@ run_command() {
     timeout "${run_seconds:-60}" "$@" </dev/null >"$work/out.log" 2>"$work/err.log"
     status=$?
     grep -q '^wine client error:' "$work/err.log" || break
+    echo "note: started again after: $(cat "$work/err.log")"
   done
   return "$status"
 }
