@@ -27,17 +27,25 @@ ran() {
   err=$(cat "$work/err.log")
 }
 
+# True when the last run failed in Wine rather than in the program, which then never ran:
+# Wine's client lost its server (one just then ending after the previous run), or the run
+# failed without a word on either output, which the program itself never does.
+wine_failed() {  # wine_failed STATUS
+  case ${tool[-1]} in *.exe) ;; *) return 1 ;; esac
+  grep -q '^wine client error:' "$work/err.log" && return 0
+  [ "$1" -ne 0 ] && [ "$1" -ne 124 ] && [ ! -s "$work/err.log" ] && [ ! -s "$work/out.log" ]
+}
+
 # run_command COMMAND...: with no input and the two logs as output; returns its status. A
-# run that hangs is stopped after run_seconds (60 unless set before) and gives 124. A Wine
-# client that lost its server before the program began (the server was just then ending
-# after the previous run) is started once more: nothing of the program had run.
+# run that hangs is stopped after run_seconds (60 unless set before) and gives 124. A run
+# that failed in Wine is started once more, and says so.
 run_command() {
   local status attempt
   for attempt in 1 2; do
     timeout "${run_seconds:-60}" "$@" </dev/null >"$work/out.log" 2>"$work/err.log"
     status=$?
-    grep -q '^wine client error:' "$work/err.log" || break
-    echo "note: started again after: $(cat "$work/err.log")"
+    wine_failed "$status" && [ "$attempt" -eq 1 ] || break
+    echo "note: started again after exit $status in Wine: $(cat "$work/err.log")"
   done
   return "$status"
 }
