@@ -92,8 +92,19 @@ class Wine:
         self.run(["wineserver", "-w"])
 
     def run(self, command, **kwargs):
-        return subprocess.run(command, env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, **kwargs)
+        """Runs command in the prefix. On a busy machine a Wine program now and then loses
+        its wineserver connection as it starts ("wine client error"), before it has done
+        anything; such a run is made once more. Its errors go to a file, not a pipe, which
+        Wine's own lingering processes would keep open."""
+        for attempt in (1, 2):
+            with tempfile.TemporaryFile() as errors:
+                result = subprocess.run(command, env=self.env, stdout=subprocess.PIPE,
+                                        stderr=errors, **kwargs)
+                errors.seek(0)
+                said = errors.read()
+            if attempt == 2 or b"wine client error:" not in said:
+                return result
+            print("note: started again after: " + said.decode("utf-8", "replace").strip())
 
     def probe(self, *args):
         result = self.run(["wine", PROBE] + list(args))
