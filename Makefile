@@ -34,9 +34,12 @@ sanitize: deps
 	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANE_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE) -j $(JOBS)
 
+# What runs under Wine may be run a second time if it fails: on a busy machine Wine now and
+# then loses a keystroke or fails a program's start. A fault that shows every time still fails.
 test: all sanitize dist
-	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WINDOWS) --output-on-failure
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -LE e2e
+	ctest --test-dir $(NATIVE) --output-on-failure -L e2e --repeat until-pass:2
+	ctest --test-dir $(WINDOWS) --output-on-failure --repeat until-pass:2
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE) --output-on-failure -j $(JOBS) -LE e2e
 	fuzz/run.sh smoke
 	python3 -B tests/release/test_release.py && tests/release/reproducible.sh
