@@ -28,7 +28,7 @@ ran() {
 }
 
 # True when the last run failed in Wine rather than in the program, which then never ran:
-# Wine's client lost its server (one just then ending after the previous run), or the run
+# Wine's client lost its server as it started (now and then, on a busy machine), or the run
 # failed without a word on either output, which the program itself never does.
 wine_failed() {  # wine_failed STATUS
   case ${tool[-1]} in *.exe) ;; *) return 1 ;; esac
