@@ -19,8 +19,7 @@ static bool ReadLine(void* reader, SourceLine* line) {
 }
 
 static bool IsMarkerLine(const void* /*reader*/, const SourceLine* line) {
-    return line->length >= kShiftJisMarkerLength &&
-           memcmp(line->text, kShiftJisMarker, kShiftJisMarkerLength) == 0;
+    return BeginsWith(line->text, line->length, kShiftJisMarker, kShiftJisMarkerLength);
 }
 
 static void PutLine(void* /*reader*/, SubtitleWriter* writer, const SourceLine* line) {

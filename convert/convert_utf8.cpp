@@ -73,15 +73,12 @@ static bool ReadTextLine(void* source, SourceLine* line) {
     return true;
 }
 
-// Each marker compared with a length known here, which the compiler turns into a few loads.
 static bool IsMarkerLine(const void* source, const SourceLine* line) {
     const Utf8Conversion* conversion = static_cast<const TextSource*>(source)->conversion;
     if (conversion->encoding == kEncodingUtf8) {
-        return line->length >= kUtf8MarkerLength &&
-               memcmp(line->text, kUtf8Marker, kUtf8MarkerLength) == 0;
+        return BeginsWith(line->text, line->length, kUtf8Marker, kUtf8MarkerLength);
     }
-    return line->length >= kShiftJisMarkerLength &&
-           memcmp(line->text, kShiftJisMarker, kShiftJisMarkerLength) == 0;
+    return BeginsWith(line->text, line->length, kShiftJisMarker, kShiftJisMarkerLength);
 }
 
 // Whether any read line of the source, in its encoding, is a marker line.

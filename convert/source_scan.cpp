@@ -8,15 +8,11 @@
 // the longer marker and a character can be checked whole.
 const size_t kLookahead = kUtf8MarkerLength;
 
-static bool Begins(const char* at, size_t available, const char* prefix, size_t length) {
-    return available >= length && memcmp(at, prefix, length) == 0;
-}
-
 static void CheckLineStart(const char* at, size_t available, SourceScan* scan) {
-    if (Begins(at, available, kShiftJisMarker, kShiftJisMarkerLength)) {
+    if (BeginsWith(at, available, kShiftJisMarker, kShiftJisMarkerLength)) {
         scan->shiftJisMarker = true;
     }
-    if (Begins(at, available, kUtf8Marker, kUtf8MarkerLength)) {
+    if (BeginsWith(at, available, kUtf8Marker, kUtf8MarkerLength)) {
         scan->utf8Marker = true;
     }
 }
@@ -26,7 +22,8 @@ static void CheckFileStart(const char* bytes, size_t available, SourceScan* scan
     scan->utf16 = available >= 2 && ((start[0] == 0xFF && start[1] == 0xFE) ||
                                      (start[0] == 0xFE && start[1] == 0xFF));
     scan->byteOrderMark = available >= 3 && memcmp(start, kUtf8ByteOrderMark, 3) == 0;
-    if (scan->byteOrderMark && Begins(bytes + 3, available - 3, kUtf8Marker, kUtf8MarkerLength)) {
+    if (scan->byteOrderMark &&
+        BeginsWith(bytes + 3, available - 3, kUtf8Marker, kUtf8MarkerLength)) {
         scan->utf8Marker = true;
     }
 }
