@@ -20,22 +20,27 @@ def windows_path(path):
 
 
 class ConsoleWaitTest(harness.TorvaneTestCase):
-    def drive(self, mode, names):
-        """Runs the converter on the named files of the folder, given as full quoted paths as
-        Explorer gives them, the last of them a good file; returns the driver's report."""
+    def run_driver(self, mode, ready, command):
+        """The driver's report, a line each, of the converter started by command in mode."""
         for path in (CONVERT, DRIVER):
             if not os.path.isfile(path):
                 raise RuntimeError(path + " is missing: build the Windows tree first")
+        result = self.wine.run(["wine", DRIVER, mode, ready, command], cwd=self.folder,
+                               timeout=harness.START_SECONDS * 4)
+        return result.stdout.decode("utf-8").splitlines()
+
+    def drive(self, mode, names):
+        """Runs the converter on the named files of the folder, given as full quoted paths as
+        Explorer gives them, the last of them a good file; returns the driver's report."""
         self.write("talk.txt", b"A\nB\n")
         files = " ".join('"%s"' % windows_path(os.path.join(self.folder, name))
                          for name in names + ["talk.txt"])
         command = '"%s" %s' % (windows_path(CONVERT), files)
         ready = windows_path(os.path.join(self.folder, "talk.srt"))
-        result = self.wine.run(["wine", DRIVER, mode, ready, command], cwd=self.folder,
-                               timeout=harness.START_SECONDS * 4)
+        report = self.run_driver(mode, ready, command)
         self.assertEqual(self.read("talk.srt"), SUBTITLE)
         self.assertEqual(self.read("talk.txt"), b"A\nB\n")
-        return result.stdout.decode("utf-8").splitlines()
+        return report
 
     def test_waits_for_a_key_after_a_failure_in_a_console_of_its_own(self):
         report = self.drive("console", ["gone.txt"])
@@ -51,10 +56,8 @@ class ConsoleWaitTest(harness.TorvaneTestCase):
     def test_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
         # Nothing to wait for but the program's start: the folder itself stands for the
         # ready file.
-        command = '"%s"' % windows_path(CONVERT)
-        result = self.wine.run(["wine", DRIVER, "console", windows_path(self.folder), command],
-                               cwd=self.folder, timeout=harness.START_SECONDS * 4)
-        report = result.stdout.decode("utf-8").splitlines()
+        report = self.run_driver("console", windows_path(self.folder),
+                                 '"%s"' % windows_path(CONVERT))
         self.assertEqual(len(report), 3, report)
         self.assertEqual(report[0], "waiting")
         self.assertRegex(report[1], r"^screen: Usage: torvane-convert \[--interval N\] FILE\.\.\. ")
