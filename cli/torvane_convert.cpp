@@ -144,6 +144,14 @@ static void ReportFailure(const char* path, const char* subtitlePath, ConvertOut
             fprintf(stderr, "%s: %s: writing %s failed; it is incomplete\n", kProgram, path,
                     subtitlePath);
             break;
+        case kSubtitleNotWritten:
+            fprintf(stderr, "%s: %s: writing %s failed: %s; it was left as it was\n", kProgram,
+                    path, subtitlePath, strerror(reason));
+            break;
+        case kSubtitleNotReplaced:
+            fprintf(stderr, "%s: %s: cannot replace %s: %s; it was left as it was\n", kProgram,
+                    path, subtitlePath, strerror(reason));
+            break;
         case kSourceIsUtf16:
             fprintf(stderr,
                     "%s: %s: the file is UTF-16, which --utf-8 does not read; save it as UTF-8 "

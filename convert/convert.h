@@ -11,6 +11,10 @@ enum ConvertOutcome {
     kSubtitleIsSource,      // the subtitle path names the source file itself
     kSubtitleNotCreated,    // read-only folder, subtitle locked by another program, ...
     kSubtitleWriteFailed,   // disk full or another write error; the file is incomplete
+    // The new subtitle was written under a temporary name, now removed; an old subtitle file
+    // is as it was, and where there was none there is none.
+    kSubtitleNotWritten,   // disk full or another write error
+    kSubtitleNotReplaced,  // complete, but it could not take the old file's place
     // Only when converting to UTF-8, and found before the subtitle file is created:
     kSourceIsUtf16,        // begins with a UTF-16 byte-order mark
     kShiftJisUnavailable,  // the system has no converter for code page 932
@@ -20,9 +24,11 @@ enum ConvertOutcome {
 // Reports nothing: the window shows no outcome of a conversion.
 void ConvertDroppedFile();
 
-// Converts one file. On a failure to open, errno tells why. The source is never written,
-// and when it cannot be opened (or the subtitle path names it) nothing is created or
-// truncated.
+// Converts one file. On a failure, errno tells why. The source is never written, and when
+// it cannot be opened (or the subtitle path names it) nothing is created or truncated. An
+// old subtitle file is replaced whole once the new one is complete, or not at all; only a
+// file with other names (hard links), a device, or a path too long for a temporary name
+// beside it is written in place, and so left incomplete by a failed write.
 ConvertOutcome ConvertFile(const char* sourcePath, const char* subtitlePath, int intervalSeconds);
 
 // The conversion itself, over two binary streams: the source is read twice (a marker scan,

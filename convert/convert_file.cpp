@@ -7,7 +7,7 @@
 
 ConvertOutcome ConvertFile(const char* sourcePath, const char* subtitlePath, int intervalSeconds) {
     FILE* source;
-    FILE* subtitle;
+    SubtitleFile subtitle;
     ConvertOutcome outcome = OpenSource(sourcePath, &source);
     if (outcome == kConverted) {
         outcome = CreateSubtitle(subtitlePath, source, &subtitle);
@@ -15,7 +15,8 @@ ConvertOutcome ConvertFile(const char* sourcePath, const char* subtitlePath, int
     if (outcome != kConverted) {
         return outcome;
     }
-    return CloseConversion(source, subtitle, ConvertStreams(source, subtitle, intervalSeconds, 1));
+    return CloseConversion(source, &subtitle,
+                           ConvertStreams(source, subtitle.stream, intervalSeconds, 1));
 }
 
 void ConvertDroppedFile() {

@@ -183,7 +183,7 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
 ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,
                                  int intervalSeconds, Utf8Conversion* conversion) {
     FILE* source;
-    FILE* subtitle;
+    SubtitleFile subtitle;
     ConvertOutcome outcome = OpenSource(sourcePath, &source);
     if (outcome != kConverted) {
         return outcome;
@@ -197,6 +197,6 @@ ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePat
     if (outcome != kConverted) {
         return outcome;
     }
-    return CloseConversion(source, subtitle,
-                           WriteUtf8Subtitle(source, subtitle, intervalSeconds, conversion));
+    return CloseConversion(source, &subtitle,
+                           WriteUtf8Subtitle(source, subtitle.stream, intervalSeconds, conversion));
 }

@@ -1,0 +1,70 @@
+// Replacing a subtitle file on Windows, with the ANSI forms of the calls as the rest of the
+// programs use them.
+#include "win32/subtitle_replace.h"
+
+#include <windows.h>
+
+#include <errno.h>
+
+// The C library's word for a failure of the system, as far as it matters to a reader.
+static void SetErrnoFrom(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+        case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
+        default: errno = EACCES; break;
+    }
+}
+
+OldSubtitle InspectOldSubtitle(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return kOldSubtitleAbsent;
+        }
+        SetErrnoFrom(error);
+        return kOldSubtitleRefused;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool linked =
+        GetFileType(file) != FILE_TYPE_DISK ||
+        (GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1);
+    CloseHandle(file);
+    return linked ? kOldSubtitleInPlace : kOldSubtitleReplaceable;
+}
+
+// The full path of a name, where it fits: Wine's ReplaceFileA fails on a bare file name.
+static const char* FullPath(const char* path, char* full) {
+    const DWORD length = GetFullPathNameA(path, MAX_PATH, full, NULL);
+    return length > 0 && length < MAX_PATH ? full : path;
+}
+
+bool ReplaceSubtitle(const char* temporary, const char* subtitle, bool existed) {
+    if (existed) {
+        // Keeps the old file's attributes and lets a holder that shares deletion keep
+        // reading the old bytes.
+        char fullSubtitle[MAX_PATH];
+        char fullTemporary[MAX_PATH];
+        if (ReplaceFileA(FullPath(subtitle, fullSubtitle), FullPath(temporary, fullTemporary), NULL,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        // Gone since it was looked at, or (without a backup name) moved away by the call
+        // itself: the new file still has to take the name.
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+            SetErrnoFrom(error);
+            return false;
+        }
+    }
+    if (MoveFileExA(temporary, subtitle, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    SetErrnoFrom(GetLastError());
+    return false;
+}
