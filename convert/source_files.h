@@ -144,6 +144,15 @@ static int SyncFile(int fd) {
     return _commit(fd);
 }
 
+// The C runtime (Wine's at least) says EINVAL of a write cut short by a full disk; one more
+// byte, into a file about to be removed, tells the real reason.
+static int WriteFailureReason(FILE* stream, int reason) {
+    if (reason == EINVAL && _write(_fileno(stream), "", 1) < 0) {
+        return errno;
+    }
+    return reason;
+}
+
 static bool MoveIntoPlace(const SubtitleFile* subtitle) {
     return ReplaceSubtitle(subtitle->temporary, subtitle->target, subtitle->existed);
 }
@@ -363,6 +372,10 @@ static int SyncFile(int fd) {
     return fsync(fd);
 }
 
+static int WriteFailureReason(FILE* /*stream*/, int reason) {
+    return reason;
+}
+
 static bool MoveIntoPlace(const SubtitleFile* subtitle) {
     return rename(subtitle->temporary, subtitle->target) == 0;
 }
@@ -390,6 +403,9 @@ static ConvertOutcome CloseConversion(FILE* source, SubtitleFile* subtitle, bool
             written = false;
         }
         return written ? kConverted : kSubtitleWriteFailed;
+    }
+    if (!written) {
+        reason = WriteFailureReason(subtitle->stream, reason);
     }
     // Whole on the disk before it takes the old one's name, so that a crash leaves either.
     if (written && (fflush(subtitle->stream) != 0 || SyncFile(fileno(subtitle->stream)) != 0)) {

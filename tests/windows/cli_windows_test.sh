@@ -231,6 +231,7 @@ talk.txt|r|-|1|cannot open: Permission denied
 talk.txt|r|r|0|
 talk.srt|r|r|1|cannot create talk.srt: Permission denied
 talk.srt|r|rw|1|cannot create talk.srt: Permission denied
+talk.srt|r|rwd|0|
 EOF
 
 # A subtitle name that leads back to the source in another letter case.
