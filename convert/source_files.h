@@ -395,10 +395,12 @@ static ConvertOutcome CreateSubtitle(const char* path, FILE* source, SubtitleFil
 
 // Closes both files once the subtitle is written (or failed to be, when not `written`); a
 // new subtitle then takes the old one's place, or is removed. errno tells why it failed.
+// The source is closed last: while it is open without write sharing, Windows lets no
+// rename land on it.
 static ConvertOutcome CloseConversion(FILE* source, SubtitleFile* subtitle, bool written) {
     int reason = errno;  // of the failed write, if one failed
-    fclose(source);
     if (!subtitle->replacing) {
+        fclose(source);
         if (fclose(subtitle->stream) != 0) {
             written = false;
         }
@@ -423,7 +425,8 @@ static ConvertOutcome CloseConversion(FILE* source, SubtitleFile* subtitle, bool
     }
     if (outcome != kConverted) {
         remove(subtitle->temporary);
-        errno = reason;
     }
+    fclose(source);
+    errno = reason;
     return outcome;
 }

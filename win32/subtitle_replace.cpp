@@ -45,26 +45,30 @@ static const char* FullPath(const char* path, char* full) {
 }
 
 bool ReplaceSubtitle(const char* temporary, const char* subtitle, bool existed) {
-    if (existed) {
-        // Keeps the old file's attributes and lets a holder that shares deletion keep
-        // reading the old bytes.
+    // A plain rename first. Wine's ReplaceFileA moves the old file away before it renames
+    // the new one, and so a name that then matches another file only in letter case would
+    // land on that file.
+    if (MoveFileExA(temporary, subtitle, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    DWORD error = GetLastError();
+    if (existed && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)) {
+        // Held open by a program that shares deletion: replaced all the same, and the
+        // program goes on reading the old bytes.
         char fullSubtitle[MAX_PATH];
         char fullTemporary[MAX_PATH];
         if (ReplaceFileA(FullPath(subtitle, fullSubtitle), FullPath(temporary, fullTemporary), NULL,
                          REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) {
             return true;
         }
-        const DWORD error = GetLastError();
-        // Gone since it was looked at, or (without a backup name) moved away by the call
-        // itself: the new file still has to take the name.
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-            SetErrnoFrom(error);
-            return false;
+        error = GetLastError();
+        // Without a backup name, this one means that the old file is gone already: the new
+        // one has to take the name.
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            MoveFileExA(temporary, subtitle, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
         }
     }
-    if (MoveFileExA(temporary, subtitle, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return true;
-    }
-    SetErrnoFrom(GetLastError());
+    SetErrnoFrom(error);
     return false;
 }

@@ -19,5 +19,5 @@ OldSubtitle InspectOldSubtitle(const char* path);
 
 // Puts the complete, closed file at temporary in the place of subtitle. The old file is
 // replaced whole: a program that holds it open, sharing deletion, goes on reading its old
-// bytes. False (errno set) if the old file is still there as it was.
+// bytes. False (errno set) if it could not be done.
 bool ReplaceSubtitle(const char* temporary, const char* subtitle, bool existed);

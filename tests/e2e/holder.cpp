@@ -4,8 +4,10 @@
 //     access: r, w or rw (GENERIC_READ, GENERIC_WRITE or both)
 //     share:  any of r, w, d (FILE_SHARE_READ, _WRITE, _DELETE), or - for no sharing
 // Opens an existing file, prints "held" on its own line once it holds it, and keeps it open
-// until its standard input ends; then it closes the file and exits with 0. If the file
-// cannot be opened it prints "failed <error code>" and exits with 1.
+// until its standard input ends; then, if it reads, it prints "read <hex>" with the first
+// bytes the file holds through its handle (which may no longer be under the name), closes
+// the file and exits with 0. If the file cannot be opened it prints "failed <error code>"
+// and exits with 1.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -65,6 +67,18 @@ int main() {
     DWORD got;
     while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof(buffer), &got, NULL) &&
            got > 0) {
+    }
+    if (access & GENERIC_READ) {
+        unsigned char held[128];
+        DWORD length = 0;
+        SetFilePointer(file, 0, NULL, FILE_BEGIN);
+        ReadFile(file, held, sizeof(held), &length, NULL);
+        char line[8 + 2 * sizeof(held)] = "read ";
+        for (DWORD i = 0; i < length; ++i) {
+            snprintf(line + 5 + 2 * i, 3, "%02x", held[i]);
+        }
+        lstrcatA(line, "\n");
+        Say(line);
     }
     CloseHandle(file);
     Say("released\n");

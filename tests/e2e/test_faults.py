@@ -133,11 +133,19 @@ class Holder:
             raise AssertionError("the holder could not open %s: %r" % (path, said))
 
     def release(self):
+        """Lets go of the file; returns the bytes it read through its handle at the end, if
+        it reads."""
+        said = b""
         if self.process.stdin:
             self.process.stdin.close()
             self.process.stdin = None
+            said = self.process.stdout.read()
         self.process.wait(timeout=harness.WAIT_SECONDS)
         self.process.stdout.close()
+        for line in said.splitlines():
+            if line.startswith(b"read "):
+                return bytes.fromhex(line[5:].decode())
+        return None
 
 
 class FaultTestCase(harness.SharedTorvaneTestCase):
@@ -230,7 +238,6 @@ class HeldFileTest(FaultTestCase):
     def test_subtitle_file_held_by_another_program(self):
         cases = [
             ("reader sharing read and write", "r", "rw"),
-            ("reader sharing read, write and delete", "r", "rwd"),
             ("writer sharing read and write", "w", "rw"),
             ("writer sharing nothing", "w", "-"),
         ]
@@ -242,6 +249,22 @@ class HeldFileTest(FaultTestCase):
                 self.drop_and_check(folder, "memo.txt")
                 holder.release()
                 self.drop_and_check(folder, "memo.txt", {"memo.srt": ONE_ENTRY})
+
+    def test_subtitle_file_held_sharing_deletion_is_replaced(self):
+        # The new file takes the name; the holder goes on reading the old one, which goes
+        # away once it lets go.
+        folder = self.case_folder()
+        self.put(folder, {"memo.txt": b"A\n", "memo.srt": OLD_SUBTITLE})
+        holder = self.hold(os.path.join(folder, "memo.srt"), "r", "rwd")
+        self.torvane.drop([os.path.join(folder, "memo.txt")])
+        self.wait_for_bytes(os.path.join(folder, "memo.srt"), ONE_ENTRY)
+        self.settle(self.torvane)
+        self.assertEqual(holder.release(), OLD_SUBTITLE)
+        harness.wait_until(lambda: sorted(os.listdir(folder)) == ["memo.srt", "memo.txt"],
+                           "only memo.srt and memo.txt")
+        self.assertEqual(snapshot(folder), {"memo.txt": digest_of(b"A\n"),
+                                            "memo.srt": digest_of(ONE_ENTRY)})
+        self.assert_answers()
 
 
 class UnopenableSourceTest(FaultTestCase):
@@ -427,6 +450,76 @@ class ContentTest(FaultTestCase):
             folder, size, entry_head(1) + data[:9999] + b"\r\n" + entry_head(2),
             b"\r\n" + entry_head(5001) + data[last_start:] + b"\r\n")
         self.assertEqual(entry_head(5001), b"5001\r\n06:56:40,000 --> 06:56:45,000\r\n")
+
+
+def mount_small_file_system(test, folder):
+    """Mounts a tmpfs of 1 MB on folder for the rest of the test, or skips it."""
+    made = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if made.returncode != 0:
+        test.skipTest("cannot mount a tmpfs here: " + made.stderr.decode().strip())
+    test.addCleanup(subprocess.run, ["umount", "-l", folder])
+
+
+class FullFileSystemTest(FaultTestCase):
+    """A subtitle that does not fit: an old one stays as it was, and no file is left."""
+
+    def test_full_file_system(self):
+        # 128 kB of source whose subtitle needs 1.1 MB, on a file system of 1 MB.
+        source = b"".join(b"line %d\n" % i for i in range(1, 20001))
+        cases = [
+            ("over an old subtitle", {"memo.txt": source, "memo.srt": OLD_SUBTITLE}),
+            ("with no subtitle before", {"memo.txt": source}),
+        ]
+        for label, files in cases:
+            with self.subTest(label):
+                folder = self.case_folder()
+                mount_small_file_system(self, folder)
+                self.put(folder, files)
+                self.drop_and_check(folder, "memo.txt")
+                # With room for it, the same drop replaces it.
+                small = source[:source.index(b"line 2001\n")]
+                self.put(folder, {"memo.txt": small})
+                self.drop_and_check(folder, "memo.txt", {"memo.srt": subtitles(small)})
+
+
+class KilledConversionTest(harness.TorvaneTestCase):
+    """The program killed halfway through a large file: the old subtitle stays, and the
+    next conversion removes what the killed one left."""
+
+    def test_killed_halfway(self):
+        line = b"a line of the script, long enough to make a large subtitle file" + b"." * 36
+        self.assertEqual(len(line), 99)
+        count = 2 * 1000 * 1000
+        folder = self.folder
+        with open(os.path.join(folder, "big.txt"), "wb") as f:
+            block = (line + b"\n") * 1000
+            for _ in range(count // 1000):
+                f.write(block)
+        self.write("big.srt", OLD_SUBTITLE)
+        leftover = os.path.join(folder, "big.srt.torvane.tmp")
+
+        killed = self.start_torvane()
+        killed.drop([os.path.join(folder, "big.txt")])
+        harness.wait_until(lambda: os.path.exists(leftover) and
+                           os.path.getsize(leftover) > 4000000, "a growing temporary file", 60)
+        killed.process.kill()
+        killed.process.wait(timeout=harness.WAIT_SECONDS)
+        self.assertEqual(self.read("big.srt"), OLD_SUBTITLE)
+        self.assertTrue(os.path.exists(leftover))
+
+        torvane = self.start_torvane()
+        torvane.drop([os.path.join(folder, "big.txt")])
+        size = sum(timing_line_length(n) + len(line) + 4 for n in range(1, count + 1))
+        harness.wait_until(lambda: os.path.getsize(os.path.join(folder, "big.srt")) == size,
+                           "big.srt converted", 600)
+        self.settle(torvane)
+        self.assertEqual(self.listing(), ["big.srt", "big.txt"])
+        with open(os.path.join(folder, "big.srt"), "rb") as f:
+            self.assertEqual(f.read(len(entry_head(1)) + len(line) + 4),
+                             entry_head(1) + line + b"\r\n\r\n")
+            f.seek(-(len(entry_head(count)) + len(line) + 4), os.SEEK_END)
+            self.assertEqual(f.read(), entry_head(count) + line + b"\r\n\r\n")
 
 
 class ManyDropsTest(FaultTestCase):
