@@ -147,8 +147,10 @@ class Torvane:
     def menu(self, keys):
         self.keys("Torvane", keys)
 
-    def drop(self, paths):
-        xdnd.drop_files(self.window, paths, self.wine.env["DISPLAY"])
+    def drop(self, paths, timeout=10.0):
+        """Drops the files; returns once the program has handled the drop, its conversion
+        included (so a large one needs a longer timeout)."""
+        xdnd.drop_files(self.window, paths, self.wine.env["DISPLAY"], timeout)
 
     def box_text(self, title):
         """The text of the message box so titled, once it shows."""

@@ -10,10 +10,12 @@ import random
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
 import harness
+import xdnd
 from harness import sjis
 
 HOLDER = os.environ.get("TORVANE_HOLDER", "")
@@ -401,7 +403,7 @@ class ContentTest(FaultTestCase):
         subtitle = os.path.join(folder, "big.srt")
         before = snapshot(folder)
         started = time.monotonic()
-        self.torvane.drop([source])
+        self.torvane.drop([source], timeout=600)
         harness.wait_until(lambda: os.path.exists(subtitle) and
                            os.path.getsize(subtitle) >= size, "big.srt", 600)
         self.settle(self.torvane)
@@ -487,6 +489,13 @@ class KilledConversionTest(harness.TorvaneTestCase):
     """The program killed halfway through a large file: the old subtitle stays, and the
     next conversion removes what the killed one left."""
 
+    @staticmethod
+    def drop_unanswered(torvane, path):
+        try:
+            torvane.drop([path], timeout=60)
+        except xdnd.XdndError:
+            pass
+
     def test_killed_halfway(self):
         line = b"a line of the script, long enough to make a large subtitle file" + b"." * 36
         self.assertEqual(len(line), 99)
@@ -500,16 +509,21 @@ class KilledConversionTest(harness.TorvaneTestCase):
         leftover = os.path.join(folder, "big.srt.torvane.tmp")
 
         killed = self.start_torvane()
-        killed.drop([os.path.join(folder, "big.txt")])
+        # The drop returns only once the conversion is done: it is made aside, and never
+        # answered.
+        dropping = threading.Thread(target=self.drop_unanswered,
+                                    args=(killed, os.path.join(folder, "big.txt")))
+        dropping.start()
         harness.wait_until(lambda: os.path.exists(leftover) and
                            os.path.getsize(leftover) > 4000000, "a growing temporary file", 60)
         killed.process.kill()
         killed.process.wait(timeout=harness.WAIT_SECONDS)
+        dropping.join()
         self.assertEqual(self.read("big.srt"), OLD_SUBTITLE)
         self.assertTrue(os.path.exists(leftover))
 
         torvane = self.start_torvane()
-        torvane.drop([os.path.join(folder, "big.txt")])
+        torvane.drop([os.path.join(folder, "big.txt")], timeout=600)
         size = sum(timing_line_length(n) + len(line) + 4 for n in range(1, count + 1))
         harness.wait_until(lambda: os.path.getsize(os.path.join(folder, "big.srt")) == size,
                            "big.srt converted", 600)
