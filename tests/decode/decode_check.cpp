@@ -10,6 +10,10 @@
 
 #include "decode/recording.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 struct Tally {
     uint64_t frames;
     uint64_t checksum;
@@ -72,6 +76,10 @@ static const char* OutcomeName(RecordingOutcome outcome) {
 static const char* const kFormatNames[] = {"int16", "int24", "int32", "float32", "float64"};
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // As torvane-convert does: no DLL from the program's own folder.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
     if (argc != 2) {
         fprintf(stderr, "usage: decode-check RECORDING\n");
         return 2;
