@@ -152,9 +152,15 @@ class Recordings(unittest.TestCase):
 
     def decode(self, name, env=None):
         command = ([RUNNER] if RUNNER else []) + [TOOL, name]
-        result = subprocess.run(command, cwd=self.folder, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=120,
-                                env=dict(os.environ, LANG="ja_JP.UTF-8", **(env or {})))
+        for attempt in range(3):
+            result = subprocess.run(command, cwd=self.folder, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, timeout=120,
+                                    env=dict(os.environ, LANG="ja_JP.UTF-8", **(env or {})))
+            # Wine's process now and then dies of SIGSEGV after the program has ended and
+            # every DLL has been let go, while GStreamer's threads are torn down: a fault of
+            # Wine's, not of the program's, which is run again.
+            if not (RUNNER and result.returncode == -11):
+                break
         line = result.stdout.decode("utf-8", "replace").strip()
         self.assertEqual(result.returncode, 0 if line.startswith("decoded") else 1, line)
         return line
