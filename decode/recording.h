@@ -1,6 +1,7 @@
-// Reading the sound of a recording (WAV, MP3, M4A, a video's sound track...) with the
-// system's own decoders, block by block. The decoder libraries are loaded on the first call
-// only, so a program that never reads a recording never pays for them.
+// Reading the sound of a recording (WAV, MP3, M4A, a video's sound track...) block by block.
+// A WAV of plain samples is read directly; anything else goes to the system's own decoders
+// (FFmpeg's libraries, Media Foundation), whose libraries are loaded only when a recording
+// needs them, so a program that reads none never pays for them.
 #pragma once
 
 #include <stddef.h>

@@ -4,6 +4,7 @@
 #include "decode/recording.h"
 
 #include "decode/cut_short.h"
+#include "decode/plain_wav.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -140,12 +141,18 @@ struct Decoding {
 
 static bool MapSampleFormat(int avFormat, SampleFormat* format) {
     switch (avFormat) {
-        case AV_SAMPLE_FMT_S16: case AV_SAMPLE_FMT_S16P: *format = kSampleInt16; return true;
-        case AV_SAMPLE_FMT_S32: case AV_SAMPLE_FMT_S32P: *format = kSampleInt32; return true;
-        case AV_SAMPLE_FMT_FLT: case AV_SAMPLE_FMT_FLTP: *format = kSampleFloat32; return true;
-        case AV_SAMPLE_FMT_DBL: case AV_SAMPLE_FMT_DBLP: *format = kSampleFloat64; return true;
-        case AV_SAMPLE_FMT_U8: case AV_SAMPLE_FMT_U8P: *format = kSampleInt16; return true;
-        case AV_SAMPLE_FMT_S64: case AV_SAMPLE_FMT_S64P: *format = kSampleFloat64; return true;
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_S16P: *format = kSampleInt16; return true;
+        case AV_SAMPLE_FMT_S32:
+        case AV_SAMPLE_FMT_S32P: *format = kSampleInt32; return true;
+        case AV_SAMPLE_FMT_FLT:
+        case AV_SAMPLE_FMT_FLTP: *format = kSampleFloat32; return true;
+        case AV_SAMPLE_FMT_DBL:
+        case AV_SAMPLE_FMT_DBLP: *format = kSampleFloat64; return true;
+        case AV_SAMPLE_FMT_U8:
+        case AV_SAMPLE_FMT_U8P: *format = kSampleInt16; return true;
+        case AV_SAMPLE_FMT_S64:
+        case AV_SAMPLE_FMT_S64P: *format = kSampleFloat64; return true;
         default: return false;
     }
 }
@@ -156,10 +163,14 @@ static bool IsPlanar(int avFormat) {
 
 static int SourceSampleSize(int avFormat) {
     switch (avFormat) {
-        case AV_SAMPLE_FMT_U8: case AV_SAMPLE_FMT_U8P: return 1;
-        case AV_SAMPLE_FMT_S16: case AV_SAMPLE_FMT_S16P: return 2;
-        case AV_SAMPLE_FMT_DBL: case AV_SAMPLE_FMT_DBLP:
-        case AV_SAMPLE_FMT_S64: case AV_SAMPLE_FMT_S64P: return 8;
+        case AV_SAMPLE_FMT_U8:
+        case AV_SAMPLE_FMT_U8P: return 1;
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_S16P: return 2;
+        case AV_SAMPLE_FMT_DBL:
+        case AV_SAMPLE_FMT_DBLP:
+        case AV_SAMPLE_FMT_S64:
+        case AV_SAMPLE_FMT_S64P: return 8;
         default: return 4;
     }
 }
@@ -322,7 +333,8 @@ static RecordingOutcome OpenDecoder(Decoding* decoding, const char* path) {
                    : kRecordingNotSound;
     }
     for (unsigned i = 0; i < format->nb_streams; ++i) {
-        format->streams[i]->discard = (int)i == decoding->stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        format->streams[i]->discard =
+            (int)i == decoding->stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
     const AVCodecParameters* parameters = format->streams[decoding->stream]->codecpar;
     const AVCodec* decoder = g_ff.findDecoder(parameters->codec_id);
@@ -383,6 +395,10 @@ RecordingOutcome DecodeRecording(const char* path, SoundConsumer consume, void* 
     const RecordingOutcome fileState = CheckFile(path);
     if (fileState != kRecordingDecoded) {
         return fileState;
+    }
+    RecordingOutcome wavOutcome;
+    if (ReadPlainWav(path, consume, context, &wavOutcome)) {
+        return wavOutcome;
     }
     if (!LoadFfmpeg()) {
         return kRecordingDecoderMissing;

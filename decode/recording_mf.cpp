@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include "decode/cut_short.h"
+#include "decode/plain_wav.h"
 
 typedef HRESULT(WINAPI* CoInitializeExFunction)(LPVOID, DWORD);
 typedef void(WINAPI* CoUninitializeFunction)();
@@ -151,9 +152,8 @@ static void AskForSamples(IMFSourceReader* reader) {
         native->GetGUID(MF_MT_SUBTYPE, &subtype);
         const bool plain =
             IsEqualGUID(subtype, MFAudioFormat_PCM) || IsEqualGUID(subtype, MFAudioFormat_Float);
-        if (plain &&
-            SUCCEEDED(reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_AUDIO_STREAM, NULL,
-                                                  native))) {
+        if (plain && SUCCEEDED(reader->SetCurrentMediaType(MF_SOURCE_READER_FIRST_AUDIO_STREAM,
+                                                           NULL, native))) {
             native->Release();
             return;
         }
@@ -256,8 +256,8 @@ static RecordingOutcome ReadAll(Decoding* decoding) {
         DWORD flags = 0;
         LONGLONG time = 0;
         IMFSample* sample = NULL;
-        if (FAILED(reader->ReadSample(MF_SOURCE_READER_FIRST_AUDIO_STREAM, 0, NULL, &flags,
-                                      &time, &sample)) ||
+        if (FAILED(reader->ReadSample(MF_SOURCE_READER_FIRST_AUDIO_STREAM, 0, NULL, &flags, &time,
+                                      &sample)) ||
             (flags & MF_SOURCE_READERF_ERROR)) {
             if (sample != NULL) {
                 sample->Release();
@@ -286,8 +286,7 @@ static RecordingOutcome ReadAll(Decoding* decoding) {
         return kRecordingNotSound;
     }
     // A file cut short still decodes up to the cut; the length the source declared tells.
-    if (DecodedCutShort(decoding->framesHanded,
-                        DeclaredFrames(reader, decoding->format.sampleRate),
+    if (DecodedCutShort(decoding->framesHanded, DeclaredFrames(reader, decoding->format.sampleRate),
                         decoding->format.sampleRate)) {
         return kRecordingNotSound;
     }
@@ -309,11 +308,15 @@ static RecordingOutcome ChooseSoundStream(IMFSourceReader* reader) {
     return kRecordingNotSound;
 }
 
-static RecordingOutcome DecodeWidePath(const wchar_t* path, SoundConsumer consume,
-                                       void* context) {
+static RecordingOutcome DecodeWidePath(const char* narrowPath, const wchar_t* path,
+                                       SoundConsumer consume, void* context) {
     const RecordingOutcome fileState = CheckFile(path);
     if (fileState != kRecordingDecoded) {
         return fileState;
+    }
+    RecordingOutcome wavOutcome;
+    if (ReadPlainWav(narrowPath, consume, context, &wavOutcome)) {
+        return wavOutcome;
     }
     if (!LoadMediaFoundation()) {
         return kRecordingDecoderMissing;
@@ -358,7 +361,7 @@ RecordingOutcome DecodeRecording(const char* path, SoundConsumer consume, void* 
         return kRecordingNotOpened;
     }
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, widePath, length);
-    const RecordingOutcome outcome = DecodeWidePath(widePath, consume, context);
+    const RecordingOutcome outcome = DecodeWidePath(path, widePath, consume, context);
     free(widePath);
     return outcome;
 }

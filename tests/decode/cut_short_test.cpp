@@ -21,12 +21,12 @@ TEST(CutShort, ByTheRiffHeader) {
         uint64_t fileSize;
         bool cut;
     } cases[] = {
-        {RiffHeader(1000 - 8), 1000, false},      // whole
-        {RiffHeader(1000 - 8), 5000, false},      // more behind it, as some recorders leave
-        {RiffHeader(1001 - 8), 1000, false},      // the last pad byte missing
+        {RiffHeader(1000 - 8), 1000, false},  // whole
+        {RiffHeader(1000 - 8), 5000, false},  // more behind it, as some recorders leave
+        {RiffHeader(1001 - 8), 1000, false},  // the last pad byte missing
         {RiffHeader(1002 - 8), 1000, true},
         {RiffHeader(88200044 - 8), 200000, true},
-        {RiffHeader(0), 200000, false},           // never finished: declares nothing
+        {RiffHeader(0), 200000, false},  // never finished: declares nothing
         {RiffHeader(0xFFFFFFFFu), 200000, false},
         {"RIFX" + RiffHeader(5000).substr(4), 100, false},  // not a RIFF of ours
         {RiffHeader(5000).substr(0, 7), 7, false},          // too short to declare anything

@@ -42,14 +42,23 @@ static bool Count(void* context, const SoundFormat* format, const void* samples,
         uint32_t word = 0;
         uint64_t wide = 0;
         switch (format->sampleFormat) {
-            case kSampleInt16: word = (uint32_t)(bytes[0] | bytes[1] << 8) << 16; bytes += 2; break;
+            case kSampleInt16:
+                word = (uint32_t)(bytes[0] | bytes[1] << 8) << 16;
+                bytes += 2;
+                break;
             case kSampleInt24:
                 word = (uint32_t)(bytes[0] | bytes[1] << 8 | bytes[2] << 16) << 8;
                 bytes += 3;
                 break;
             case kSampleInt32:
-            case kSampleFloat32: memcpy(&word, bytes, 4); bytes += 4; break;
-            case kSampleFloat64: memcpy(&wide, bytes, 8); bytes += 8; break;
+            case kSampleFloat32:
+                memcpy(&word, bytes, 4);
+                bytes += 4;
+                break;
+            case kSampleFloat64:
+                memcpy(&wide, bytes, 8);
+                bytes += 8;
+                break;
         }
         if (format->sampleFormat == kSampleFloat64) {
             Add(tally, wide, 8);
@@ -90,8 +99,10 @@ int main(int argc, char** argv) {
     errno = 0;
     const RecordingOutcome outcome = DecodeRecording(argv[1], Count, &tally);
     if (outcome == kRecordingNotOpened) {
-        printf("not-opened %s\n", errno == ENOENT ? "ENOENT" : errno == EISDIR ? "EISDIR" :
-                                  errno == EACCES ? "EACCES" : "other");
+        printf("not-opened %s\n", errno == ENOENT   ? "ENOENT"
+                                  : errno == EISDIR ? "EISDIR"
+                                  : errno == EACCES ? "EACCES"
+                                                    : "other");
         return 1;
     }
     if (outcome != kRecordingDecoded) {

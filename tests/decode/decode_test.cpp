@@ -32,8 +32,9 @@ bool MapsHold(const char* name) {
 std::string MakeRecording(const std::string& name, const char* options) {
     const std::string path = MakeScratchFolder() + name;
     const std::string command =
-        std::string("ffmpeg -v error -y -f lavfi -i "
-                    "'aevalsrc=0.8*sin(2*PI*440*t)|0.01*sin(2*PI*660*t):d=2.5:s=44100' ") +
+        std::string(
+            "ffmpeg -v error -y -f lavfi -i "
+            "'aevalsrc=0.8*sin(2*PI*440*t)|0.01*sin(2*PI*660*t):d=2.5:s=44100' ") +
         options + " '" + path + "'";
     EXPECT_EQ(system(command.c_str()), 0) << command;
     return path;
@@ -49,11 +50,17 @@ struct Energy {
 double SampleAt(const SoundFormat* format, const void* samples, size_t index) {
     switch (format->sampleFormat) {
         case kSampleInt16: return ((const int16_t*)samples)[index] / 32768.0;
+        case kSampleInt24: {
+            const unsigned char* bytes = (const unsigned char*)samples + index * 3;
+            const int32_t value =
+                (int32_t)((uint32_t)(bytes[0] << 8 | bytes[1] << 16 | (uint32_t)bytes[2] << 24));
+            return value / 2147483648.0;
+        }
         case kSampleInt32: return ((const int32_t*)samples)[index] / 2147483648.0;
         case kSampleFloat32: return ((const float*)samples)[index];
         case kSampleFloat64: return ((const double*)samples)[index];
-        default: return 0;
     }
+    return 0;
 }
 
 bool Measure(void* context, const SoundFormat* format, const void* samples, size_t frames) {
@@ -71,11 +78,14 @@ bool Measure(void* context, const SoundFormat* format, const void* samples, size
     return energy->blocks != energy->stopAfter;
 }
 
-TEST(DecodeRecording, LoadsTheLibrariesOnlyWhenCalled) {
-    const std::string path = MakeRecording("tone.wav", "");
-    EXPECT_FALSE(MapsHold("libavcodec"));
+// A WAV of plain samples needs no library; anything else loads them on the spot.
+TEST(DecodeRecording, LoadsTheLibrariesOnlyWhenARecordingNeedsThem) {
+    const std::string wav = MakeRecording("tone.wav", "");
+    const std::string mp3 = MakeRecording("tone.mp3", "");
     Energy energy = {};
-    EXPECT_EQ(DecodeRecording(path.c_str(), Measure, &energy), kRecordingDecoded);
+    EXPECT_EQ(DecodeRecording(wav.c_str(), Measure, &energy), kRecordingDecoded);
+    EXPECT_FALSE(MapsHold("libavcodec"));
+    EXPECT_EQ(DecodeRecording(mp3.c_str(), Measure, &energy), kRecordingDecoded);
     EXPECT_TRUE(MapsHold("libavcodec"));
 }
 
@@ -91,6 +101,8 @@ TEST(DecodeRecording, HandsEveryLayoutInterleavedLeftFirst) {
         {"planar.m4a", "-c:a aac"},
         {"planar.ogg", "-c:a libvorbis"},
         {"unsigned.wav", "-c:a pcm_u8"},
+        {"float.wav", "-c:a pcm_f32le"},
+        {"s24.wav", "-c:a pcm_s24le"},
         {"planar-s16.wav", "-c:a adpcm_ima_wav"},
         {"planar-s32.m4a", "-c:a alac -sample_fmt s32p"},
     };

@@ -38,6 +38,9 @@ SOUNDS = [
      2, 0, True),
     ("u8.wav", ["-f", "lavfi", "-i", TONE % (SECONDS, 12000), "-c:a", "pcm_u8"], 12000, 1, 0,
      True),
+    # Not plain samples: the system's decoder reads it.
+    ("mulaw.wav", ["-f", "lavfi", "-i", TONE % (SECONDS, 8000), "-c:a", "pcm_mulaw"], 8000, 1,
+     0, True),
     ("録音.wav", ["-f", "lavfi", "-i", TONE % (SECONDS, 16000)], 16000, 1, 0, True),
     ("tone.mp3", ["-f", "lavfi", "-i", STEREO % (SECONDS, 44100)], 44100, 2, 2 * 1152, True),
     ("tone.m4a", ["-f", "lavfi", "-i", TONE % (SECONDS, 48000), "-c:a", "aac"], 48000, 1,
@@ -176,7 +179,7 @@ class Recordings(unittest.TestCase):
                 self.assertEqual((int(found.group(2)), int(found.group(3))), (rate, channels))
                 self.assertLessEqual(abs(frames - SECONDS * rate), slack,
                                      "%s: %d frames" % (name, frames))
-                if name.endswith(".wav"):
+                if name.endswith(".wav") and name != "mulaw.wav":
                     self.assertEqual(found.group(5), wav_checksum(os.path.join(self.folder,
                                                                                name)))
 
@@ -192,11 +195,13 @@ class Recordings(unittest.TestCase):
         for name, data in self.before.items():
             self.assertEqual(self.read(name), data, name)
 
-    def test_without_the_readers_dll_the_decoder_is_missing(self):
+    def test_without_the_readers_dll_only_plain_wav_is_read(self):
         if not RUNNER:
             self.skipTest("Wine alone can take a system DLL away")
-        self.assertEqual(self.decode("s16-mono.wav", {"WINEDLLOVERRIDES": "mfreadwrite="}),
-                         "decoder-missing")
+        without = {"WINEDLLOVERRIDES": "mfreadwrite="}
+        self.assertEqual(self.decode("tone.mp3", without), "decoder-missing")
+        self.assertEqual(self.decode("mulaw.wav", without), "decoder-missing")
+        self.assertTrue(self.decode("s16-mono.wav", without).startswith("decoded frames=20000"))
 
 
 if __name__ == "__main__":
