@@ -98,32 +98,23 @@ static bool LoadFfmpeg() {
 }
 
 // The file is opened before the libraries are even loaded, so that errno tells a missing
-// file apart from a missing decoder; and a WAV cut short is told by its header, since the
-// libraries hand over what is left without a word.
-static RecordingOutcome CheckFile(const char* path) {
+// file apart from a missing decoder.
+static bool CanRead(const char* path, uint64_t* size) {
     const int fd = open(path, O_RDONLY);
     if (fd < 0) {
-        return kRecordingNotOpened;
+        return false;
     }
     struct stat status;
-    unsigned char start[12];
-    RecordingOutcome outcome = kRecordingDecoded;
     int reason = 0;
     if (fstat(fd, &status) != 0) {
         reason = errno;
-        outcome = kRecordingNotOpened;
     } else if (S_ISDIR(status.st_mode)) {
         reason = EISDIR;
-        outcome = kRecordingNotOpened;
-    } else {
-        const ssize_t got = read(fd, start, sizeof start);
-        if (got > 0 && RiffCutShort(start, (size_t)got, (uint64_t)status.st_size)) {
-            outcome = kRecordingNotSound;
-        }
     }
+    *size = (uint64_t)status.st_size;
     close(fd);
     errno = reason;
-    return outcome;
+    return reason == 0;
 }
 
 struct Decoding {
@@ -392,9 +383,13 @@ static RecordingOutcome DecodeAll(Decoding* decoding) {
 }
 
 RecordingOutcome DecodeRecording(const char* path, SoundConsumer consume, void* context) {
-    const RecordingOutcome fileState = CheckFile(path);
-    if (fileState != kRecordingDecoded) {
-        return fileState;
+    uint64_t size = 0;
+    if (!CanRead(path, &size)) {
+        return kRecordingNotOpened;
+    }
+    // The decoders hand over what is left of a cut file without a word; its header tells.
+    if (HeaderSaysCutShort(path, size)) {
+        return kRecordingNotSound;
     }
     RecordingOutcome wavOutcome;
     if (ReadPlainWav(path, consume, context, &wavOutcome)) {

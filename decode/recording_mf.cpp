@@ -9,6 +9,7 @@
 #include <mfidl.h>
 #include <mfreadwrite.h>
 #include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -75,30 +76,23 @@ static int ErrnoOf(DWORD error) {
 }
 
 // The file is opened before the libraries are even loaded, so that errno tells a missing
-// file apart from a missing decoder; and a WAV cut short is told by its header, since the
-// reader hands over what is left without a word.
-static RecordingOutcome CheckFile(const wchar_t* path) {
+// file apart from a missing decoder.
+static bool CanRead(const wchar_t* path, uint64_t* size) {
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         errno = EISDIR;
-        return kRecordingNotOpened;
+        return false;
     }
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         errno = ErrnoOf(GetLastError());
-        return kRecordingNotOpened;
+        return false;
     }
-    unsigned char start[12];
-    DWORD got = 0;
-    LARGE_INTEGER size;
-    RecordingOutcome outcome = kRecordingDecoded;
-    if (GetFileSizeEx(file, &size) && ReadFile(file, start, sizeof start, &got, NULL) &&
-        RiffCutShort(start, got, (uint64_t)size.QuadPart)) {
-        outcome = kRecordingNotSound;
-    }
+    LARGE_INTEGER length;
+    *size = GetFileSizeEx(file, &length) ? (uint64_t)length.QuadPart : 0;
     CloseHandle(file);
-    return outcome;
+    return true;
 }
 
 // The format of the samples the reader now hands over, or false if it is none of ours.
@@ -310,9 +304,13 @@ static RecordingOutcome ChooseSoundStream(IMFSourceReader* reader) {
 
 static RecordingOutcome DecodeWidePath(const char* narrowPath, const wchar_t* path,
                                        SoundConsumer consume, void* context) {
-    const RecordingOutcome fileState = CheckFile(path);
-    if (fileState != kRecordingDecoded) {
-        return fileState;
+    uint64_t size = 0;
+    if (!CanRead(path, &size)) {
+        return kRecordingNotOpened;
+    }
+    // The reader hands over what is left of a cut file without a word; its header tells.
+    if (HeaderSaysCutShort(narrowPath, size)) {
+        return kRecordingNotSound;
     }
     RecordingOutcome wavOutcome;
     if (ReadPlainWav(narrowPath, consume, context, &wavOutcome)) {

@@ -1,6 +1,8 @@
 // Telling a recording cut short from its header, and from the length its container declared.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "decode/cut_short.h"
@@ -36,6 +38,63 @@ TEST(CutShort, ByTheRiffHeader) {
         EXPECT_EQ(RiffCutShort((const unsigned char*)c.start.data(), c.start.size(), c.fileSize),
                   c.cut)
             << c.fileSize;
+    }
+}
+
+// The first bytes of a Layer III frame: b1 and b3 carry the version and the channel mode,
+// and a header with the stream's byte count follows the side information at xingAt.
+std::string Mp3Frame(unsigned char b1, unsigned char b3, size_t xingAt, const char* kind,
+                     uint32_t flags, uint32_t bytes) {
+    std::string frame = {'\xFF', (char)b1, '\x90', (char)b3};
+    frame.resize(xingAt, '\0');
+    auto be32 = [&frame](uint32_t value) {
+        for (int i = 3; i >= 0; --i) {
+            frame += (char)(value >> (8 * i) & 0xFF);
+        }
+    };
+    frame += kind;
+    if (strcmp(kind, "VBRI") == 0) {
+        frame += std::string(6, '\0');
+        be32(bytes);
+        be32(100);
+    } else {
+        be32(flags);
+        if (flags & 1) {
+            be32(100);  // frames
+        }
+        be32(bytes);
+    }
+    return frame + std::string(16, '\0');
+}
+
+TEST(CutShort, ByTheMp3Header) {
+    const struct {
+        const char* what;
+        std::string frame;
+        uint64_t frameStart;
+        uint64_t fileSize;
+        bool cut;
+    } cases[] = {
+        {"MPEG-1 stereo, whole", Mp3Frame(0xFB, 0x44, 36, "Info", 0xF, 40000), 45, 40045, false},
+        {"with an ID3v1 tag behind", Mp3Frame(0xFB, 0x44, 36, "Info", 0xF, 40000), 45, 40173,
+         false},
+        {"MPEG-1 stereo, cut", Mp3Frame(0xFB, 0x44, 36, "Info", 0xF, 40000), 45, 20000, true},
+        {"the last frame short", Mp3Frame(0xFB, 0x44, 36, "Xing", 0xF, 40000), 0, 39700, false},
+        {"MPEG-1 mono, cut", Mp3Frame(0xFB, 0xC4, 21, "Xing", 0x3, 40000), 0, 20000, true},
+        {"MPEG-2 stereo, cut", Mp3Frame(0xF3, 0x44, 21, "Xing", 0x2, 40000), 0, 20000, true},
+        {"MPEG-2 mono, cut", Mp3Frame(0xF3, 0xC4, 13, "Info", 0x3, 40000), 0, 20000, true},
+        {"no byte count", Mp3Frame(0xFB, 0x44, 36, "Info", 0x1, 40000), 0, 20000, false},
+        {"VBRI, cut", Mp3Frame(0xFB, 0x44, 36, "VBRI", 0, 40000), 0, 20000, true},
+        {"the header where mono would have it", Mp3Frame(0xFB, 0x44, 21, "Info", 0xF, 40000), 0,
+         20000, false},
+        {"Layer II", Mp3Frame(0xFD, 0x44, 36, "Info", 0xF, 40000), 0, 20000, false},
+        {"no frame", "ID3" + Mp3Frame(0xFB, 0x44, 36, "Info", 0xF, 40000), 0, 20000, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Mp3CutShort((const unsigned char*)c.frame.data(), c.frame.size(), c.frameStart,
+                              c.fileSize),
+                  c.cut)
+            << c.what;
     }
 }
 

@@ -65,8 +65,7 @@ BAD = [
     ("empty.wav", ("text", b""), "not-sound", None),
     ("cut.wav", ("cut", "s16-stereo.wav", 200000), "not-sound", None),
     ("cut.m4a", ("cut", "tone.m4a", 20000), "not-sound", None),
-    # Wine's reader measures an MP3 by what is there, so it cannot tell a cut.
-    ("cut.mp3", ("cut", "tone.mp3", 20000), "not-sound", "decoded"),
+    ("cut.mp3", ("cut", "tone.mp3", 20000), "not-sound", None),
     ("picture.png", ("ffmpeg", VIDEO + ["-frames:v", "1"]), "not-sound", None),
     ("silent.mp4", ("ffmpeg", VIDEO + H264), "has-no-sound", None),
     ("silent.mkv", ("ffmpeg", VIDEO + H264), "has-no-sound", None),
