@@ -191,8 +191,11 @@ static void ConvertSample(int avFormat, const unsigned char* from, unsigned char
     }
 }
 
-static bool NeedsConversion(int avFormat) {
-    return IsPlanar(avFormat) || avFormat == AV_SAMPLE_FMT_U8 || avFormat == AV_SAMPLE_FMT_S64;
+// One plane of one channel is already interleaved.
+static bool NeedsConversion(int avFormat, int channels) {
+    return (IsPlanar(avFormat) && channels > 1) || avFormat == AV_SAMPLE_FMT_U8 ||
+           avFormat == AV_SAMPLE_FMT_U8P || avFormat == AV_SAMPLE_FMT_S64 ||
+           avFormat == AV_SAMPLE_FMT_S64P;
 }
 
 // Hands one decoded frame to the consumer, interleaved. False when it asked to stop or the
@@ -210,7 +213,7 @@ static bool HandFrame(Decoding* decoding, const AVFrame* frame, bool* stopped) {
         return true;
     }
     const void* samples = frame->extended_data[0];
-    if (NeedsConversion(frame->format)) {
+    if (NeedsConversion(frame->format, format.channels)) {
         const size_t channels = (size_t)format.channels;
         const size_t fromSize = (size_t)SourceSampleSize(frame->format);
         const size_t toSize = (size_t)TargetSampleSize(format.sampleFormat);
@@ -246,15 +249,14 @@ static bool HandFrame(Decoding* decoding, const AVFrame* frame, bool* stopped) {
 
 // Takes every frame the decoder has ready. False when decoding must end: the consumer asked
 // to stop, or a frame came in a form that cannot be handed over.
-static bool DrainDecoder(Decoding* decoding, bool* stopped, int* damaged) {
+static bool DrainDecoder(Decoding* decoding, bool* stopped) {
     for (;;) {
         const int result = g_ff.receiveFrame(decoding->codec, decoding->frame);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
             return true;
         }
         if (result < 0) {
-            ++*damaged;  // one damaged block: the next may decode
-            return true;
+            return true;  // a damaged block: the next may decode, as a player would go on
         }
         if (!HandFrame(decoding, decoding->frame, stopped)) {
             return false;
@@ -348,15 +350,13 @@ static RecordingOutcome OpenDecoder(Decoding* decoding, const char* path) {
 // Every packet of the sound stream through the decoder, then what it still holds.
 static RecordingOutcome DecodeAll(Decoding* decoding) {
     bool stopped = false;
-    int damaged = 0;
     bool going = true;
     int read;
     while (going && (read = g_ff.readFrame(decoding->format, decoding->packet)) >= 0) {
         if (decoding->packet->stream_index == decoding->stream) {
-            if (g_ff.sendPacket(decoding->codec, decoding->packet) < 0) {
-                ++damaged;
-            }
-            going = DrainDecoder(decoding, &stopped, &damaged);
+            // A damaged packet is refused and passed over, as a player would.
+            g_ff.sendPacket(decoding->codec, decoding->packet);
+            going = DrainDecoder(decoding, &stopped);
         }
         g_ff.packetUnref(decoding->packet);
     }
@@ -367,7 +367,7 @@ static RecordingOutcome DecodeAll(Decoding* decoding) {
         return kRecordingNotSound;
     }
     g_ff.sendPacket(decoding->codec, NULL);
-    if (!DrainDecoder(decoding, &stopped, &damaged)) {
+    if (!DrainDecoder(decoding, &stopped)) {
         return stopped ? kRecordingStopped : kRecordingNotSound;
     }
     if (decoding->framesHanded == 0) {
