@@ -13,6 +13,11 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import warnings
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore", DeprecationWarning)
+    import audioop  # an independent G.711 decoder, for the mu-law WAV
 
 TOOL = ""
 RUNNER = None
@@ -38,7 +43,7 @@ SOUNDS = [
      2, 0, True),
     ("u8.wav", ["-f", "lavfi", "-i", TONE % (SECONDS, 12000), "-c:a", "pcm_u8"], 12000, 1, 0,
      True),
-    # Not plain samples: the system's decoder reads it.
+    # Not plain samples: the system's decoder reads it, to the same samples everywhere.
     ("mulaw.wav", ["-f", "lavfi", "-i", TONE % (SECONDS, 8000), "-c:a", "pcm_mulaw"], 8000, 1,
      0, True),
     ("録音.wav", ["-f", "lavfi", "-i", TONE % (SECONDS, 16000)], 16000, 1, 0, True),
@@ -89,7 +94,7 @@ def fnv(checksum, value, size):
 
 def wav_checksum(path):
     """The checksum decode-check prints, from the WAV's own data chunk: integer samples
-    shifted up to 32 bits, floats as they are stored."""
+    shifted up to 32 bits, floats as they are stored, mu-law ones as 16-bit samples."""
     with open(path, "rb") as f:
         data = f.read()
     assert data[:4] == b"RIFF" and data[8:12] == b"WAVE"
@@ -105,6 +110,8 @@ def wav_checksum(path):
             samples = body
         at += 8 + size + (size & 1)
     checksum = FNV_OFFSET
+    if tag == 7:
+        samples, bits, tag = audioop.ulaw2lin(samples, 2), 16, 1
     width = bits // 8
     for i in range(0, len(samples), width):
         raw = int.from_bytes(samples[i:i + width], "little")
@@ -178,7 +185,7 @@ class Recordings(unittest.TestCase):
                 self.assertEqual((int(found.group(2)), int(found.group(3))), (rate, channels))
                 self.assertLessEqual(abs(frames - SECONDS * rate), slack,
                                      "%s: %d frames" % (name, frames))
-                if name.endswith(".wav") and name != "mulaw.wav":
+                if name.endswith(".wav"):
                     self.assertEqual(found.group(5), wav_checksum(os.path.join(self.folder,
                                                                                name)))
 
