@@ -1,6 +1,6 @@
-// Decoding with FFmpeg's libraries, opened with dlopen on the first call: a program that
-// never reads a recording neither links nor loads them (they bring a hundred libraries and
-// some 25 MB of mappings with them).
+// Decoding with FFmpeg's libraries, for all but a WAV of plain samples. They are opened with
+// dlopen when a recording first needs them: a program that reads none neither links nor
+// loads them (they bring 130 libraries and some 28 MB of resident memory with them).
 #include "decode/recording.h"
 
 #include "decode/cut_short.h"

@@ -1,11 +1,11 @@
-// Decoding with Media Foundation's source reader, which every Windows 10 and 11 has. Its
-// DLLs are loaded from the system folder on the first call only: the program imports none of
-// them, so a conversion without a recording neither loads them nor can be handed a planted one.
+// Decoding with Media Foundation's source reader, which every Windows 10 and 11 has, for all
+// but a WAV of plain samples. Its DLLs are loaded from the system folder when a recording
+// needs them: the program imports none of them, so a conversion without a recording neither
+// loads them nor can be handed a planted one.
 #include "decode/recording.h"
 
 #include <windows.h>
 #include <mfapi.h>
-#include <mferror.h>
 #include <mfidl.h>
 #include <mfreadwrite.h>
 #include <errno.h>
