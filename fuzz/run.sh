@@ -6,7 +6,7 @@
 #   fuzz/run.sh long    FUZZ_SECONDS (3600) each, side by side up to one per processor, so
 #                       that each gets that much processor time on an otherwise idle machine;
 #                       grows build/fuzz/corpus/<target>; what `make fuzz` runs
-# Further arguments name the targets to run (all four by default). A crash, a mismatch
+# Further arguments name the targets to run (all of them by default). A crash, a mismatch
 # with a model or a leak fails the run; the reproducer lands in build/fuzz/crashes/<target>/.
 set -euo pipefail
 
@@ -15,7 +15,7 @@ tree=$root/build/fuzz
 mode=${1:-smoke}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_convert fuzz_interval fuzz_name fuzz_utf8)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_convert fuzz_interval fuzz_name fuzz_utf8 fuzz_wav)
 
 case $mode in
   smoke) seconds=${FUZZ_SMOKE_SECONDS:-15}; side_by_side=1 ;;

@@ -1,7 +1,8 @@
 """DLLs left beside the programs, as a web page can leave them in a downloads folder: neither
 program may load one, whatever it is asked to do.
 
-Set by CTest besides the harness's variables: TORVANE_CONVERT_EXE (torvane-convert.exe) and
+Set by CTest besides the harness's variables: TORVANE_CONVERT_EXE (torvane-convert.exe),
+TORVANE_DECODE_CHECK (decode-check.exe, which reads a recording as the converter does) and
 TORVANE_PLANTED_DLL, a DLL that notes each name it is loaded under in planted-dlls.log.
 """
 import os
@@ -15,6 +16,7 @@ import xdnd
 from harness import TITLE_DIALOG, TITLE_ERROR, TITLE_REFUSED, TITLE_VERSION, sjis
 
 CONVERT_EXE = os.environ.get("TORVANE_CONVERT_EXE", "")
+DECODE_CHECK = os.environ.get("TORVANE_DECODE_CHECK", "")
 PLANTED_DLL = os.environ.get("TORVANE_PLANTED_DLL", "")
 PLANTED_LOG = "planted-dlls.log"
 
@@ -27,6 +29,12 @@ PLANTED_NAMES = [
     "kernelbase.dll", "msvcrt.dll", "ole32.dll", "rpcrt4.dll", "sechost.dll", "shcore.dll",
     "shell32.dll", "shlwapi.dll", "ucrtbase.dll", "user32.dll", "uxtheme.dll", "version.dll",
     "win32u.dll", "winex11.drv", "zlib1.dll",
+    # Loaded under Wine to read a recording.
+    "mf.dll", "mfplat.dll", "mfreadwrite.dll", "msdmo.dll", "rtworkq.dll", "winegstreamer.dll",
+    # Media Foundation's own on Windows: sources, decoders and what they load.
+    "mfcore.dll", "mfsrcsnk.dll", "mfmp4srcsnk.dll", "mfasfsrcsnk.dll", "msmpeg2adec.dll",
+    "msauddecmft.dll", "mp3dmod.dll", "mfperfhelper.dll", "ksuser.dll", "avrt.dll",
+    "mmdevapi.dll", "audioses.dll", "d3d11.dll", "dxva2.dll", "evr.dll",
     # Found beside Windows programs.
     "apphelp.dll", "bcrypt.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll",
     "cryptbase.dll", "cryptsp.dll", "dbghelp.dll", "dwmapi.dll", "dxgi.dll", "gdiplus.dll",
@@ -149,6 +157,30 @@ class DllPlantingTest(harness.TorvaneTestCase):
         self.assertEqual(self.read("downloads/notes.txt"), b"A\n")
         return trace
 
+    def read_recordings(self):
+        """decode-check.exe copied beside the planted DLLs, reading recordings of each kind
+        the system's reader takes, made by ffmpeg; the modules of each run."""
+        check_exe = shutil.copy(DECODE_CHECK, self.programs)
+        tone = ["-f", "lavfi", "-i", "sine=f=440:d=1.5:r=16000"]
+        recordings = {
+            "talk.wav": tone,
+            "talk.mp3": tone,
+            "talk.m4a": tone + ["-c:a", "aac"],
+            "talk.mp4": ["-f", "lavfi", "-i", "testsrc=s=64x64:r=10:d=1.5"] + tone +
+                        ["-pix_fmt", "yuv420p", "-c:v", "libx264", "-c:a", "aac"],
+        }
+        modules = []
+        for name, args in recordings.items():
+            subprocess.run(["ffmpeg", "-v", "error", "-y"] + args +
+                           [os.path.join(self.programs, name)], check=True)
+            result = subprocess.run(["wine", check_exe, name], env=self.traced_env(),
+                                    cwd=self.programs, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=harness.START_SECONDS)
+            trace = result.stderr.decode("utf-8", "replace")
+            self.assertRegex(result.stdout.decode(), r"^decoded frames=\d+ rate=16000 ", name)
+            modules += loaded_modules(trace, check_exe)
+        return modules, check_exe
+
     def assert_nothing_loaded_from_the_folder(self, modules, program):
         # Wine names a DLL of its own by the path of a file of that name that it found
         # first, and loads its own all the same: only "native" means the file was used.
@@ -172,6 +204,18 @@ class DllPlantingTest(harness.TorvaneTestCase):
         loaded = {path.rsplit("\\", 1)[1].lower() for path, kind in
                   torvane_modules + convert_modules}
         loaded -= {os.path.basename(self.torvane_exe), os.path.basename(self.convert_exe)}
+        self.assertEqual(sorted(loaded - set(PLANTED_NAMES)), [], "DLLs loaded but not planted")
+
+    def test_reading_a_recording_loads_no_dll_from_the_folder(self):
+        if not os.path.isfile(DECODE_CHECK):
+            raise RuntimeError(DECODE_CHECK + " is missing: build the Windows tree first")
+        modules, check_exe = self.read_recordings()
+        self.assertEqual(self.planted_dlls_run(), [], "planted DLLs that ran their code")
+        self.assert_nothing_loaded_from_the_folder(modules, check_exe)
+        loaded = {path.rsplit("\\", 1)[1].lower() for path, kind in modules}
+        loaded.discard(os.path.basename(check_exe))
+        # The reader itself must have been loaded, or this proved nothing.
+        self.assertLessEqual({"mfplat.dll", "mfreadwrite.dll"}, loaded)
         self.assertEqual(sorted(loaded - set(PLANTED_NAMES)), [], "DLLs loaded but not planted")
 
     def test_without_shell32_the_window_takes_no_drops_and_works_on(self):
