@@ -54,7 +54,7 @@ bool IsRecordingOfScript(const char* scriptPath, const char* recordingPath) {
     }
     const size_t stemLength = scriptLength - 4;
     return ExtensionAt(recordingPath) == stemLength &&
-           SameIgnoringCase(scriptPath, recordingPath, stemLength);
+           memcmp(scriptPath, recordingPath, stemLength) == 0;
 }
 
 static bool IsScript(const char* name) {

@@ -11,7 +11,8 @@ bool HasRecordingName(const char* path);
 
 // True when the script and the recording name the same file but for their endings: the
 // script without its last four bytes (the part its subtitle name keeps) and the recording
-// without its last extension, compared without regard to the letter case of ASCII letters.
+// without its last extension are the same bytes. Only the endings may differ in letter case:
+// a byte that looks like an ASCII letter may be half of a Shift-JIS character.
 bool IsRecordingOfScript(const char* scriptPath, const char* recordingPath);
 
 // For each of `count` names, pairs[i] is the index of its partner, or -1: for a script, the

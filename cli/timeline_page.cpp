@@ -117,6 +117,8 @@ static const char kPageEnd[] =
     "canvas.addEventListener('mouseleave',()=>{tip.style.display='none'});\n"
     "function show(i){flash=i;window.scrollTo(0,Math.max(0,Math.floor(E[i][0]/perRow)*ROW-ROW));"
     "schedule()}\n"
+    "const asked=parseInt(location.hash.slice(1),10);\n"
+    "if([10,20,30,60].includes(asked)){perRow=asked*1000;zoom.value=String(asked)}\n"
     "document.getElementById('title').textContent=DATA.title;document.title=DATA.title;\n"
     "let doubtful=0;const checks=document.getElementById('checks');\n"
     "for(let i=0;i<N;i++)if(E[i][2]){doubtful++;if(doubtful<=200){const b="

@@ -144,8 +144,8 @@ keep talk.txt talk.wav
 run talk.txt
 mv talk.srt beat.srt
 for args in "talk.txt talk.wav" "talk.wav talk.txt" "--audio talk.wav talk.txt" \
-            "--utf-8 talk.TXT TALK.wav" "./talk.txt ./talk.wav"; do
-  [ "$args" = "--utf-8 talk.TXT TALK.wav" ] && { cp talk.txt talk.TXT; cp talk.wav TALK.wav; }
+            "--utf-8 talk.TXT talk.WAV" "./talk.txt ./talk.wav"; do
+  [ "$args" = "--utf-8 talk.TXT talk.WAV" ] && { cp talk.txt talk.TXT; cp talk.wav talk.WAV; }
   rm -f talk.srt talk.SRT
   run $args
   out_file=talk.srt; [ -e talk.SRT ] && out_file=talk.SRT
@@ -155,7 +155,7 @@ for args in "talk.txt talk.wav" "talk.wav talk.txt" "--audio talk.wav talk.txt" 
   check "[$args] times in milliseconds, in order" times_in_order "$out_file"
   check "[$args] timed to the speech" test -n "$(times_of "$out_file" | grep -v ',000 --> ')"
   unchanged "[$args]" talk.txt talk.wav
-  rm -f talk.TXT TALK.wav talk.SRT
+  rm -f talk.TXT talk.WAV talk.SRT
 done
 
 # --- The timeline page, beside the subtitle.

@@ -31,7 +31,9 @@ TEST(FilePairsTest, SameName) {
         bool same;
     } const cases[] = {
         {"talk.txt", "talk.mp4", true},
-        {"talk.TXT", "TALK.wav", true},  // ASCII letter case aside
+        {"talk.TXT", "talk.WAV", true},           // endings in any letter case
+        {"talk.txt", "Talk.wav", false},          // names exactly
+        {"\x83\x41.txt", "\x83\x61.wav", false},  // ア and ヂ: a trail byte is no letter
         {"C:\\a\\talk.txt", "C:\\a\\talk.mp4", true},
         {"/a/talk.txt", "/b/talk.mp4", false},  // another folder
         {"talk.txt", "talks.mp4", false},
@@ -55,12 +57,12 @@ TEST(FilePairsTest, PairsInAnyOrder) {
     EXPECT_EQ(pairs, (std::vector<long>{2, 3, 0, 1, -1, -1, -1}));
 }
 
-// A recording of two scripts (named twice, or in two letter cases) times both.
+// A recording of two scripts (named twice, or with endings in two letter cases) times both.
 TEST(FilePairsTest, OneRecordingForTwoScripts) {
-    const char* const names[] = {"a.txt", "A.TXT", "a.mp4"};
-    std::vector<long> pairs(3);
-    PairFiles(names, 3, pairs.data());
-    EXPECT_EQ(pairs, (std::vector<long>{2, 2, 0}));
+    const char* const names[] = {"a.txt", "a.TXT", "a.mp4", "A.txt"};
+    std::vector<long> pairs(4);
+    PairFiles(names, 4, pairs.data());
+    EXPECT_EQ(pairs, (std::vector<long>{2, 2, 0, -1}));
 }
 
 }  // namespace
