@@ -34,7 +34,6 @@ struct RecordingTiming {
     size_t count;
     size_t capacity;
     bool outOfMemory;
-    bool spokenLine;  // the entry being read has a line with something to say
     SoundFrames frames;
     bool framesBegun;
     AlignedEntry* aligned;
@@ -66,13 +65,11 @@ static void BeginEntry(void* context) {
         timing->outOfMemory = true;
         return;
     }
-    const SpokenLength nothing = {0.0, 0};
-    timing->lengths[timing->count] = nothing;
+    memset(&timing->lengths[timing->count], 0, sizeof(SpokenLength));
     if (timing->words != NULL) {
         timing->words[timing->count].text[0] = '\0';
     }
     timing->count += 1;
-    timing->spokenLine = false;
 }
 
 // Adds text to the first words, up to their room, never cutting a character.
@@ -89,20 +86,28 @@ static void AddFirstWords(FirstWords* words, const char* utf8, size_t length) {
     words->text[used + take] = '\0';
 }
 
+// Adds a line's spoken length to that of its entry (a group of lines). A line end between
+// two lines with something to say is a place to pause, as a full stop is.
+static void AddSpokenLine(SpokenLength* entry, const SpokenLength* line) {
+    if (line->morae <= 0) {
+        return;
+    }
+    if (entry->morae <= 0) {
+        *entry = *line;
+        return;
+    }
+    entry->innerPauses += line->innerPauses + 1;
+    entry->moraeAfterLastPause = line->innerPauses > 0 ? line->moraeAfterLastPause : line->morae;
+    entry->morae += line->morae;
+}
+
 static void AddLine(void* context, const char* utf8, size_t length) {
     RecordingTiming* timing = static_cast<RecordingTiming*>(context);
     if (timing->outOfMemory || timing->count == 0) {
         return;
     }
-    SpokenLength* entry = &timing->lengths[timing->count - 1];
     const SpokenLength line = MeasureSpokenLength(utf8, length);
-    entry->morae += line.morae;
-    entry->innerPauses += line.innerPauses;
-    if (line.morae > 0) {
-        // A line end inside an entry is a place to pause, as a full stop is.
-        entry->innerPauses += timing->spokenLine ? 1 : 0;
-        timing->spokenLine = true;
-    }
+    AddSpokenLine(&timing->lengths[timing->count - 1], &line);
     if (timing->words != NULL) {
         AddFirstWords(&timing->words[timing->count - 1], utf8, length);
     }

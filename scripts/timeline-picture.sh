@@ -5,7 +5,7 @@
 # the picture shows a warned entry too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-convert_program="$root/dist/torvane-convert"
+convert_program=${TORVANE_CONVERT:-$root/dist/torvane-convert}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

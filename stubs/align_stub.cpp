@@ -67,7 +67,7 @@ void FreeSoundFrames(SoundFrames* frames) {
 }
 
 SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
-    SpokenLength spoken = {0, 0};
+    SpokenLength spoken = {0, 0, 0, 0};
     const unsigned char* text = reinterpret_cast<const unsigned char*>(utf8);
     for (size_t at = 0; at < length;) {
         const unsigned int lead = text[at];
@@ -87,6 +87,8 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
             spoken.morae += 1;
         }
     }
+    spoken.moraeBeforeFirstPause = spoken.morae;
+    spoken.moraeAfterLastPause = spoken.morae;
     return spoken;
 }
 

@@ -6,6 +6,8 @@
 struct SpokenLength {
     double morae;
     int innerPauses;
+    double moraeBeforeFirstPause;
+    double moraeAfterLastPause;
 };
 
 SpokenLength MeasureSpokenLength(const char* utf8, size_t length);
