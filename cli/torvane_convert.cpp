@@ -210,6 +210,32 @@ static int CheckFilesAgainstOptions(char** names, size_t count, const Options* o
     return kExitOk;
 }
 
+// Converts each script (timed to its recording, if it has one) and reports each recording
+// without a script, in the order named; returns the exit status.
+static int ConvertFiles(char** names, size_t count, const long* pairs, const Options* options) {
+    int status = kExitOk;
+    for (size_t i = 0; i < count; ++i) {
+        const char* path = names[i];
+        bool converted;
+        if (HasRecordingName(path)) {
+            converted = pairs[i] >= 0;  // timed with its script
+            if (!converted) {
+                fprintf(stderr,
+                        "%s: %s: no script of the same name (a \".txt\" file) among the files "
+                        "to time to this recording\n",
+                        kProgram, path);
+            }
+        } else {
+            const char* recording = pairs[i] >= 0 ? names[pairs[i]] : options->recording;
+            converted = ConvertOne(path, recording, options);
+        }
+        if (!converted) {
+            status = kExitSomeFileFailed;
+        }
+    }
+    return status;
+}
+
 int main(int argc, char** argv) {
     StartPlatform(&argc, &argv);
     Options options = {kDefaultIntervalSeconds, false, 0, NULL, false, false, false,
@@ -223,34 +249,24 @@ int main(int argc, char** argv) {
     bool refused;
     char** names = CollectFileNames(argc, argv, &count, &refused);
     long* pairs = static_cast<long*>(malloc((count + 1) * sizeof(long)));
+    int status;
     if (names == NULL || pairs == NULL) {
         fprintf(stderr, "%s: out of memory\n", kProgram);
-        return FinishRun(kExitSomeFileFailed);
-    }
-    const int filesStatus = CheckFilesAgainstOptions(names, count, &options);
-    if (filesStatus != kExitOk) {
-        return FinishRun(filesStatus);
-    }
-    PairFiles(names, count, pairs);
-    int status = refused ? kExitSomeFileFailed : kExitOk;
-    for (size_t i = 0; i < count; ++i) {
-        const char* path = names[i];
-        bool converted;
-        if (HasRecordingName(path)) {
-            converted = pairs[i] >= 0;  // timed with its script
-            if (!converted) {
-                fprintf(stderr,
-                        "%s: %s: no script of the same name (a \".txt\" file) among the files "
-                        "to time to this recording\n",
-                        kProgram, path);
+        status = kExitSomeFileFailed;
+    } else {
+        status = CheckFilesAgainstOptions(names, count, &options);
+        if (status == kExitOk) {
+            PairFiles(names, count, pairs);
+            status = ConvertFiles(names, count, pairs, &options);
+            if (refused) {
+                status = kExitSomeFileFailed;
             }
-        } else {
-            const char* recording = pairs[i] >= 0 ? names[pairs[i]] : options.recording;
-            converted = ConvertOne(path, recording, &options);
-        }
-        if (!converted) {
-            status = kExitSomeFileFailed;
         }
     }
+    for (size_t i = 0; names != NULL && i < count; ++i) {
+        free(names[i]);
+    }
+    free(names);
+    free(pairs);
     return FinishRun(status);
 }
