@@ -89,9 +89,11 @@ check "[--utf-8 --cps 4] exit 0" test "$rc" -eq 0
 check "[--utf-8 --cps 4] bytes" cmp -s cps.srt <(want_cps as_is)
 unchanged "[--utf-8 --cps 4]" cps.txt
 printf 'ab\n' > one.txt
+keep one.txt
 run --cps 1 one.txt
 check "[--cps 1] a character a second, at least 5/6 s" \
   cmp -s one.srt <(printf '1\r\n00:00:00,000 --> 00:00:01,000\r\nab\r\n\r\n')
+unchanged "[--cps 1]" one.txt
 
 # --- Usage errors: exit 2, a reason, nothing written.
 printf 'A\nB\n' > memo.txt
@@ -170,6 +172,7 @@ unchanged "timeline" talk.txt talk.wav
 rm -f talk.timeline.html
 run talk.txt talk.wav
 check "no timeline unless asked" test ! -e talk.timeline.html
+unchanged "no timeline" talk.txt talk.wav
 
 # --- More entries than the speech can hold: all written, the squeezed ones named, exit 0.
 for i in $(seq 1 40); do printf 'Line number %d of a long script.\r\n' "$i"; done > squeeze.txt
