@@ -317,7 +317,8 @@ static bool WriteTimeline(const RecordingTiming* timing) {
     static char subtitle[1024];
     NameInUtf8(request->scriptPath, title, sizeof(title));
     NameInUtf8(request->subtitlePath, subtitle, sizeof(subtitle));
-    const TimelineSound sound = {&timing->frames, timing->frames.count, LoudnessOf};
+    const TimelineSound sound = {&timing->frames, timing->frames.count, kFrameMilliseconds,
+                                 LoudnessOf};
     bool written = WriteTimelinePage(out, title, subtitle, &sound, entries, timing->count);
     written = fclose(out) == 0 && written;
     free(entries);

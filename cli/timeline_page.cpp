@@ -44,6 +44,7 @@ bool WriteTimelinePage(FILE* out, const char* title, const char* subtitleName,
     WriteScriptString(out, title);
     fputs(",\nsubtitle:", out);
     WriteScriptString(out, subtitleName);
+    fprintf(out, ",\nframeMs:%d", sound->frameMilliseconds);
     fputs(",\nloudness:\"", out);
     for (size_t frame = 0; frame < sound->frames; ++frame) {
         fputc(LoudnessLevel(sound->loudnessDb(sound->context, frame)), out);

@@ -1,7 +1,7 @@
 // The timeline page: one self-contained HTML file (no network, no other file) that shows a
 // recording's loudness over time and the span of every subtitle entry, with its number and
 // first words; entries a warning named are marked and listed at the top. The page draws only
-// the rows in view on a canvas, from a compact loudness string (one character per 10 ms), so
+// the rows in view on a canvas, from a compact loudness string (one character per frame), so
 // that an hour of narration scrolls smoothly.
 #pragma once
 
@@ -17,7 +17,8 @@ struct TimelineEntry {
 
 struct TimelineSound {
     const void* context;
-    size_t frames;  // of 10 ms each
+    size_t frames;
+    int frameMilliseconds;
     double (*loudnessDb)(const void* context, size_t frame);
 };
 

@@ -52,13 +52,13 @@ double Loudness(const void* /*context*/, size_t frame) {
 TEST(TimelinePageTest, SelfContainedPage) {
     const TimelineEntry entries[] = {{30, 1200, false, "\xe3\x81\x82 first"},
                                      {1283, 2500, true, "</script>"}};
-    const TimelineSound sound = {nullptr, 5, Loudness};
+    const TimelineSound sound = {nullptr, 5, 10, Loudness};
     FILE* out = tmpfile();
     EXPECT_TRUE(WriteTimelinePage(out, "talk.txt", "talk.srt", &sound, entries, 2));
     rewind(out);
     const std::string page = ReadStream(out);
     fclose(out);
-    EXPECT_NE(page.find("loudness:\"000ss\""), std::string::npos);
+    EXPECT_NE(page.find("frameMs:10,\nloudness:\"000ss\""), std::string::npos);
     EXPECT_NE(page.find("[30,1200,0,\"\xe3\x81\x82 first\"],\n[1283,2500,1,\"\\u003c/script>\"]"),
               std::string::npos);
     for (const char* outside : {"http:", "https:", "//cdn", "src=", "href=", "@import", "url("}) {
