@@ -3,10 +3,14 @@
 # with their scripts, --audio and --timeline, the messages for bad input (with no subtitle
 # created or truncated), and the usage errors of two timings. Every source and recording is
 # checked unchanged afterwards.
-#   timing_cli_test.sh [RUNNER] PROGRAM   e.g. timing_cli_test.sh wine-run.sh torvane-convert.exe
+#   timing_cli_test.sh [--same-as NATIVE] [RUNNER] PROGRAM
+#     e.g. timing_cli_test.sh --same-as dist/torvane-convert wine-run.sh torvane-convert.exe:
+#     the Windows program must write the very bytes the native one writes from a WAV.
 # Speech is made by espeak-ng, silence and noise by python3. The cases that need the real
 # decoders (MP3, a video without sound) run only where the program reads MP3.
 set -u
+native=
+if [ "${1-}" = --same-as ]; then native=$(realpath "$2"); shift 2; fi
 tool=()
 for part in "$@"; do tool+=("$(realpath "$part")"); done
 run_seconds=600  # under Wine the first run may make the prefix
@@ -159,6 +163,15 @@ for args in "talk.txt talk.wav" "talk.wav talk.txt" "--audio talk.wav talk.txt" 
   unchanged "[$args]" talk.txt talk.wav
   rm -f talk.TXT talk.WAV talk.SRT
 done
+
+# The same bytes from a WAV as the native program writes.
+if [ -n "$native" ]; then
+  run talk.txt talk.wav
+  mv talk.srt here.srt
+  "$native" talk.txt talk.wav 2>/dev/null
+  check "the native program's bytes" cmp -s here.srt talk.srt
+  unchanged "native" talk.txt talk.wav
+fi
 
 # --- The timeline page, beside the subtitle.
 rm -f talk.timeline.html
