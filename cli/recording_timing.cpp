@@ -8,22 +8,18 @@
 #include "align/aligner.h"
 #include "align/sound_frames.h"
 #include "align/spoken_length.h"
+#include "cli/entry_weights.h"
 #include "cli/timeline_page.h"
 #include "cli/warnings.h"
 #include "convert/timed_conversion.h"
 #include "decode/recording.h"
 
 enum {
-    kFirstWordsBytes = 64,  // of each entry, for the timeline
-    kWarningLines = 10,     // runs of doubtful entries named one by one; the rest are counted
+    kWarningLines = 10,  // runs of doubtful entries named one by one; the rest are counted
     kTimelinePathBytes = 4096,
 };
 
 static const char kProgram[] = "torvane-convert";
-
-struct FirstWords {
-    char text[kFirstWordsBytes];
-};
 
 // Everything one conversion gathers: per entry its spoken length (and first words for the
 // timeline), the recording's frames, and the aligned times.
@@ -70,35 +66,6 @@ static void BeginEntry(void* context) {
         timing->words[timing->count].text[0] = '\0';
     }
     timing->count += 1;
-}
-
-// Adds text to the first words, up to their room, never cutting a character.
-static void AddFirstWords(FirstWords* words, const char* utf8, size_t length) {
-    size_t used = strlen(words->text);
-    if (used > 0 && length > 0 && used + 1 < sizeof(words->text)) {
-        words->text[used++] = ' ';
-    }
-    size_t take = length < sizeof(words->text) - 1 - used ? length : sizeof(words->text) - 1 - used;
-    while (take > 0 && take < length && (static_cast<unsigned char>(utf8[take]) & 0xC0) == 0x80) {
-        --take;
-    }
-    memcpy(words->text + used, utf8, take);
-    words->text[used + take] = '\0';
-}
-
-// Adds a line's spoken length to that of its entry (a group of lines). A line end between
-// two lines with something to say is a place to pause, as a full stop is.
-static void AddSpokenLine(SpokenLength* entry, const SpokenLength* line) {
-    if (line->morae <= 0) {
-        return;
-    }
-    if (entry->morae <= 0) {
-        *entry = *line;
-        return;
-    }
-    entry->innerPauses += line->innerPauses + 1;
-    entry->moraeAfterLastPause = line->innerPauses > 0 ? line->moraeAfterLastPause : line->morae;
-    entry->morae += line->morae;
 }
 
 static void AddLine(void* context, const char* utf8, size_t length) {
