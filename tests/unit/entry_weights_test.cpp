@@ -56,7 +56,7 @@ TEST(EntryWeightsTest, LinesAddUp) {
 }
 
 TEST(EntryWeightsTest, FirstWords) {
-    const std::string kana60(60, 'a');
+    const std::string ascii60(60, 'a');
     // 22 hiragana あ of 3 bytes each: the 63 bytes of room hold 21 of them.
     std::string hiragana;
     for (int i = 0; i < 22; ++i) {
@@ -71,9 +71,9 @@ TEST(EntryWeightsTest, FirstWords) {
         {"one line", {"Hello"}, 1, "Hello"},
         {"lines joined by a space", {"Hello", "world"}, 2, "Hello world"},
         {"an empty line adds nothing", {"Hello", ""}, 2, "Hello"},
-        {"cut to the room", {kana60, "bcdef"}, 2, kana60 + " bc"},
+        {"cut to the room", {ascii60, "bcdef"}, 2, ascii60 + " bc"},
         {"never inside a character", {hiragana}, 1, hiragana.substr(0, 63)},
-        {"never inside a character after a space", {kana60, "\xe3\x81\x82"}, 2, kana60 + " "},
+        {"never inside a character after a space", {ascii60, "\xe3\x81\x82"}, 2, ascii60 + " "},
     };
     for (const auto& c : cases) {
         FirstWords words;
