@@ -47,8 +47,9 @@ test: all sanitize dist
 run: all
 	@scripts/run.sh
 
-# The pictures in docs/ of the windows, frames and title bars included, made under Wine.
-pictures: windows
+# The pictures in docs/ of the windows, frames and title bars included, made under Wine, and
+# of a timeline page of torvane-convert, taken by headless Chromium.
+pictures: all
 	@scripts/pictures.sh
 
 bench: native

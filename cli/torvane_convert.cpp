@@ -2,125 +2,26 @@
 // dropping each of them onto the Torvane window would.
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "cli/file_pairs.h"
+#include "cli/options.h"
 #include "cli/platform.h"
+#include "cli/recording_timing.h"
 #include "cli/warnings.h"
 #include "convert/convert.h"
 #include "convert/convert_utf8.h"
 #include "convert/name_test.h"
-#include "interval/interval_check.h"
+#include "convert/reading_speed.h"
+#include "convert/timed_conversion.h"
 #include "shared/globals.h"
 
-#ifndef TORVANE_VERSION
-#define TORVANE_VERSION "1.3"
-#endif
-
 enum {
-    kExitOk = 0,
-    kExitSomeFileFailed = 1,
-    kExitUsage = 2,
     kSubtitlePathBytes = 4096,
 };
 
 static const char kProgram[] = "torvane-convert";
-
-static void PrintUsage(FILE* out) {
-    fprintf(out,
-            "Usage: %s [--interval N] FILE...\n"
-            "  or:  %s --utf-8 [--from ENCODING] [--interval N] FILE...\n"
-            "Writes beside each FILE (a name holding \".txt\" or \".TXT\") a subtitle\n"
-            "file named like it with its last four bytes replaced by \".srt\": one entry\n"
-            "per line, or per group of lines closed by a line \"%s>>\" in Shift-JIS.\n"
-            "The text keeps its bytes, as dropping FILE onto the Torvane window would.\n"
-            "\n"
-            "  -i, --interval N  seconds between entries, 1 to 60 (default %d)\n"
-            "  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors\n"
-            "                    and players want it; each FILE is read as UTF-8 if it\n"
-            "                    begins with a UTF-8 byte-order mark or is valid UTF-8\n"
-            "                    beyond ASCII, else as Shift-JIS (code page 932), and\n"
-            "                    the marker is looked for in that encoding; UTF-16\n"
-            "                    files are refused\n"
-            "      --from ENCODING  with --utf-8: read every FILE as shift-jis or utf-8\n"
-            "  -h, --help        show this help and exit\n"
-            "      --version     show the version and exit\n"
-            "\n"
-            "Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage\n"
-            "error. With --utf-8, bytes that cannot be decoded are written as U+FFFD and\n"
-            "a warning names the first; the file still counts as converted.\n",
-            kProgram, kProgram, kTerminalMarker, kDefaultIntervalSeconds);
-}
-
-static int UsageError(const char* message, const char* detail) {
-    fprintf(stderr, "%s: %s%s\nTry '%s --help' for more information.\n", kProgram, message, detail,
-            kProgram);
-    return kExitUsage;
-}
-
-static const char* DescribeIntervalRefusal(IntervalVerdict verdict) {
-    switch (verdict) {
-        case kIntervalNotDigits: return "is not a whole number written in the digits 0-9";
-        case kIntervalTooSmall: return "is too small (the least is 1 second)";
-        case kIntervalTooLarge: return "is too large (the most is 60 seconds)";
-        case kIntervalAccepted: break;
-    }
-    return "";
-}
-
-// Judges N by the same rule as the interval dialog; on refusal explains it on stderr.
-static bool ParseInterval(const char* text, int* seconds) {
-    const IntervalCheckResult result = CheckIntervalEntry(text);
-    if (result.verdict != kIntervalAccepted) {
-        fprintf(stderr, "%s: interval '%s' %s\nTry '%s --help' for more information.\n", kProgram,
-                text, DescribeIntervalRefusal(result.verdict), kProgram);
-        return false;
-    }
-    *seconds = result.value;
-    return true;
-}
-
-// What --utf-8 and --from ask for.
-struct EncodingOptions {
-    bool utf8;
-    bool fromGiven;
-    SourceEncoding from;
-};
-
-// Compares ASCII letters without regard to case.
-static bool SameName(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        const char lowerA = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
-        const char lowerB = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (lowerA != lowerB) {
-            return false;
-        }
-    }
-    return *a == *b;
-}
-
-// The names --from takes, in any letter case.
-static bool ParseEncoding(const char* text, SourceEncoding* encoding) {
-    static const char* const kShiftJisNames[] = {"shift-jis", "shift_jis", "shiftjis",   "sjis",
-                                                 "cp932",     "ms932",     "windows-31j"};
-    static const char* const kUtf8Names[] = {"utf-8", "utf8"};
-    for (size_t i = 0; i < sizeof(kShiftJisNames) / sizeof(kShiftJisNames[0]); ++i) {
-        if (SameName(text, kShiftJisNames[i])) {
-            *encoding = kEncodingShiftJis;
-            return true;
-        }
-    }
-    for (size_t i = 0; i < sizeof(kUtf8Names) / sizeof(kUtf8Names[0]); ++i) {
-        if (SameName(text, kUtf8Names[i])) {
-            *encoding = kEncodingUtf8;
-            return true;
-        }
-    }
-    fprintf(stderr,
-            "%s: unknown encoding '%s' (use shift-jis or utf-8)\nTry '%s --help' for more "
-            "information.\n",
-            kProgram, text, kProgram);
-    return false;
-}
 
 static void ReportFailure(const char* path, const char* subtitlePath, ConvertOutcome outcome,
                           int reason) {
@@ -162,30 +63,51 @@ static void ReportFailure(const char* path, const char* subtitlePath, ConvertOut
             fprintf(stderr, "%s: %s: this system cannot decode Shift-JIS (code page 932)\n",
                     kProgram, path);
             break;
+        case kTimingFailed:  // reported by the timing
         case kConverted: break;
     }
 }
 
-// The conversion to UTF-8, with a warning when some bytes could not be decoded.
-static ConvertOutcome ConvertToUtf8(const char* path, const char* subtitlePath, int intervalSeconds,
-                                    const EncodingOptions* encoding) {
-    Utf8Conversion conversion;
-    conversion.from = encoding->fromGiven ? encoding->from : kEncodingUnknown;
-    const ConvertOutcome outcome =
-        ConvertFileToUtf8(path, subtitlePath, intervalSeconds, &conversion);
-    if (outcome == kConverted && conversion.replaced) {
+// A warning when some bytes could not be decoded.
+static void WarnOfReplacement(const char* path, const Utf8Conversion* conversion) {
+    if (conversion->replaced) {
         PrintWarning(path,
                      "bytes that are not valid %s were written as U+FFFD; the first is at byte "
                      "offset %lld",
-                     conversion.encoding == kEncodingUtf8 ? "UTF-8" : "Shift-JIS",
-                     conversion.firstReplacedOffset);
+                     conversion->encoding == kEncodingUtf8 ? "UTF-8" : "Shift-JIS",
+                     conversion->firstReplacedOffset);
     }
+}
+
+// Between the passes of --cps: the durations are all known.
+static const EntryTiming* FinishSpeed(void* context) {
+    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
+    if (!FinishReadingSpeed(speed)) {
+        fprintf(stderr, "%s: out of memory\n", kProgram);
+        return NULL;
+    }
+    return &speed->timing;
+}
+
+static ConvertOutcome ConvertAtReadingSpeed(const char* path, const char* subtitlePath,
+                                            const Options* options, Utf8Conversion* conversion) {
+    static ReadingSpeedTiming speed;
+    StartReadingSpeed(&speed, options->charactersPerSecond);
+    static TimedConversion timed;
+    timed.utf8 = options->utf8;
+    timed.conversion.from = options->fromGiven ? options->from : kEncodingUnknown;
+    timed.texts = &speed.sink;
+    timed.findTiming = FinishSpeed;
+    timed.context = &speed;
+    const ConvertOutcome outcome = ConvertFileTimed(path, subtitlePath, &timed);
+    *conversion = timed.conversion;
+    FreeReadingSpeed(&speed);
     return outcome;
 }
 
-// Converts one file as a drop of it would (into UTF-8 if asked); returns false (and says
-// why) if it was not.
-static bool ConvertOne(const char* path, int intervalSeconds, const EncodingOptions* encoding) {
+// Converts one file as a drop of it would, with the timing asked for (timed to `recording`
+// when it is not NULL) and into UTF-8 if asked; returns false (and says why) if it was not.
+static bool ConvertOne(const char* path, const char* recording, const Options* options) {
     if (!HasTextFileName(path)) {
         fprintf(stderr, "%s: %s: not a text file (the name must hold \".txt\" or \".TXT\")\n",
                 kProgram, path);
@@ -197,126 +119,162 @@ static bool ConvertOne(const char* path, int intervalSeconds, const EncodingOpti
         return false;
     }
     errno = 0;
-    const ConvertOutcome outcome =
-        encoding->utf8 ? ConvertToUtf8(path, subtitlePath, intervalSeconds, encoding)
-                       : ConvertFile(path, subtitlePath, intervalSeconds);
+    Utf8Conversion conversion;
+    conversion.from = options->fromGiven ? options->from : kEncodingUnknown;
+    conversion.replaced = false;
+    bool timelineFailed = false;
+    ConvertOutcome outcome;
+    if (recording != NULL) {
+        const RecordingRequest request = {path,          subtitlePath,    recording,
+                                          options->utf8, conversion.from, options->timeline};
+        outcome = ConvertToRecording(&request, &conversion, &timelineFailed);
+    } else if (options->charactersPerSecond != 0) {
+        outcome = ConvertAtReadingSpeed(path, subtitlePath, options, &conversion);
+    } else if (options->utf8) {
+        outcome = ConvertFileToUtf8(path, subtitlePath, options->intervalSeconds, &conversion);
+    } else {
+        outcome = ConvertFile(path, subtitlePath, options->intervalSeconds);
+    }
     if (outcome != kConverted) {
         ReportFailure(path, subtitlePath, outcome, errno);
         return false;
     }
-    return true;
+    if (options->utf8) {
+        WarnOfReplacement(path, &conversion);
+    }
+    return !timelineFailed;
 }
 
-// Option words, whose value follows them, may stand anywhere before "--"; the rest are files.
-static bool IsIntervalOption(const char* arg) {
-    return strcmp(arg, "-i") == 0 || strcmp(arg, "--interval") == 0;
-}
-
-static bool TakesValue(const char* arg) {
-    return IsIntervalOption(arg) || strcmp(arg, "--from") == 0;
-}
-
-// First pass: the options. Returns kExitOk to go on, or the exit status to end with.
-static int ReadOptions(int argc, char** argv, int* intervalSeconds, EncodingOptions* encoding,
-                       bool* done) {
-    int files = 0;
-    *done = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (strcmp(arg, "--") == 0) {
-            files += argc - i - 1;
-            break;
-        }
-        if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
-            PrintUsage(stdout);
-            *done = true;
-            return kExitOk;
-        }
-        if (strcmp(arg, "--version") == 0) {
-            printf("%s (Torvane) %s\n", kProgram, TORVANE_VERSION);
-            *done = true;
-            return kExitOk;
-        }
-        if (strcmp(arg, "-u") == 0 || strcmp(arg, "--utf-8") == 0) {
-            encoding->utf8 = true;
-        } else if (strcmp(arg, "--from") == 0) {
-            if (i + 1 >= argc) {
-                return UsageError("option requires an argument: ", arg);
-            }
-            if (!ParseEncoding(argv[++i], &encoding->from)) {
-                return kExitUsage;
-            }
-            encoding->fromGiven = true;
-        } else if (strncmp(arg, "--from=", 7) == 0) {
-            if (!ParseEncoding(arg + 7, &encoding->from)) {
-                return kExitUsage;
-            }
-            encoding->fromGiven = true;
-        } else if (IsIntervalOption(arg)) {
-            if (i + 1 >= argc) {
-                return UsageError("option requires an argument: ", arg);
-            }
-            if (!ParseInterval(argv[++i], intervalSeconds)) {
-                return kExitUsage;
-            }
-        } else if (strncmp(arg, "--interval=", 11) == 0) {
-            if (!ParseInterval(arg + 11, intervalSeconds)) {
-                return kExitUsage;
-            }
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            return UsageError("unknown option: ", arg);
-        } else {
-            ++files;
-        }
-    }
-    if (encoding->fromGiven && !encoding->utf8) {
-        return UsageError("--from is only for --utf-8", "");
-    }
-    if (files > 0) {
-        return kExitOk;
-    }
-    if (argc == 1) {
-        // Nothing at all: most likely a double-click, whose console shows this and waits.
-        PrintUsage(stderr);
-        return kExitUsage;
-    }
-    return UsageError("no FILE given", "");
-}
-
-int main(int argc, char** argv) {
-    StartPlatform(&argc, &argv);
-    int intervalSeconds = kDefaultIntervalSeconds;
-    EncodingOptions encoding = {false, false, kEncodingUnknown};
-    bool done;
-    const int optionStatus = ReadOptions(argc, argv, &intervalSeconds, &encoding, &done);
-    if (optionStatus != kExitOk || done) {
-        return FinishRun(optionStatus);
-    }
-    int status = kExitOk;
+// The file names of the command line, wildcards expanded; *refused counts those refused on
+// the way (already reported). The names are copies, kept for the whole run.
+static char** CollectFileNames(int argc, char** argv, size_t* count, bool* refused) {
+    char** names = static_cast<char**>(malloc((argc + 1) * sizeof(char*)));
+    size_t capacity = static_cast<size_t>(argc) + 1;
+    *count = 0;
+    *refused = false;
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && names != NULL; ++i) {
         const char* arg = argv[i];
         if (!optionsEnded) {
             if (strcmp(arg, "--") == 0) {
                 optionsEnded = true;
                 continue;
             }
-            if (TakesValue(arg)) {
-                ++i;
-                continue;
-            }
-            if (arg[0] == '-' && arg[1] != '\0') {
+            const int words = OptionWords(arg);
+            if (words > 0) {
+                i += words - 1;
                 continue;
             }
         }
-        FileArgument names;
-        StartFileArgument(&names, i, arg);
+        FileArgument argument;
+        StartFileArgument(&argument, i, arg);
         const char* path;
-        for (FileNameStep step; (step = NextFileName(&names, &path)) != kNoMoreNames;) {
-            if (step == kNameRefused || !ConvertOne(path, intervalSeconds, &encoding)) {
+        for (FileNameStep step; (step = NextFileName(&argument, &path)) != kNoMoreNames;) {
+            if (step == kNameRefused) {
+                *refused = true;
+                continue;
+            }
+            if (*count == capacity) {
+                capacity *= 2;
+                char** grown = static_cast<char**>(realloc(names, capacity * sizeof(char*)));
+                if (grown == NULL) {
+                    free(names);
+                    return NULL;
+                }
+                names = grown;
+            }
+            const size_t length = strlen(path) + 1;
+            names[*count] = static_cast<char*>(malloc(length));
+            if (names[*count] == NULL) {
+                return NULL;
+            }
+            memcpy(names[(*count)++], path, length);
+        }
+    }
+    return names;
+}
+
+// The timing rules that depend on the files: a recording among them is a timing of its own.
+static int CheckFilesAgainstOptions(char** names, size_t count, const Options* options) {
+    size_t recordings = 0;
+    size_t others = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (HasRecordingName(names[i])) {
+            ++recordings;
+        } else {
+            ++others;
+        }
+    }
+    if (recordings > 0 &&
+        (options->intervalGiven || options->charactersPerSecond != 0 || options->recording)) {
+        return UsageError(
+            "a recording among the files is a timing of its own: "
+            "give no --interval, --cps or --audio with it",
+            "");
+    }
+    if (options->recording != NULL && others != 1) {
+        return UsageError("--audio times one FILE: give exactly one", "");
+    }
+    return kExitOk;
+}
+
+// Converts each script (timed to its recording, if it has one) and reports each recording
+// without a script, in the order named; returns the exit status.
+static int ConvertFiles(char** names, size_t count, const long* pairs, const Options* options) {
+    int status = kExitOk;
+    for (size_t i = 0; i < count; ++i) {
+        const char* path = names[i];
+        bool converted;
+        if (HasRecordingName(path)) {
+            converted = pairs[i] >= 0;  // timed with its script
+            if (!converted) {
+                fprintf(stderr,
+                        "%s: %s: no script of the same name (a \".txt\" file) among the files "
+                        "to time to this recording\n",
+                        kProgram, path);
+            }
+        } else {
+            const char* recording = pairs[i] >= 0 ? names[pairs[i]] : options->recording;
+            converted = ConvertOne(path, recording, options);
+        }
+        if (!converted) {
+            status = kExitSomeFileFailed;
+        }
+    }
+    return status;
+}
+
+int main(int argc, char** argv) {
+    StartPlatform(&argc, &argv);
+    Options options = {kDefaultIntervalSeconds, false, 0, NULL, false, false, false,
+                       kEncodingUnknown};
+    bool done;
+    const int optionStatus = ReadOptions(argc, argv, &options, &done);
+    if (optionStatus != kExitOk || done) {
+        return FinishRun(optionStatus);
+    }
+    size_t count;
+    bool refused;
+    char** names = CollectFileNames(argc, argv, &count, &refused);
+    long* pairs = static_cast<long*>(malloc((count + 1) * sizeof(long)));
+    int status;
+    if (names == NULL || pairs == NULL) {
+        fprintf(stderr, "%s: out of memory\n", kProgram);
+        status = kExitSomeFileFailed;
+    } else {
+        status = CheckFilesAgainstOptions(names, count, &options);
+        if (status == kExitOk) {
+            PairFiles(names, count, pairs);
+            status = ConvertFiles(names, count, pairs, &options);
+            if (refused) {
                 status = kExitSomeFileFailed;
             }
         }
     }
+    for (size_t i = 0; names != NULL && i < count; ++i) {
+        free(names[i]);
+    }
+    free(names);
+    free(pairs);
     return FinishRun(status);
 }

@@ -18,6 +18,8 @@ enum ConvertOutcome {
     // Only when converting to UTF-8, and found before the subtitle file is created:
     kSourceIsUtf16,        // begins with a UTF-16 byte-order mark
     kShiftJisUnavailable,  // the system has no converter for code page 932
+    // Only for timing other than the fixed beat, found before the subtitle file is created:
+    kTimingFailed,  // no times were found for the entries (the timing said why)
 };
 
 // Converts g_droppedPath into g_subtitlePath (derived here) at g_intervalSeconds.

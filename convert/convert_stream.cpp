@@ -36,5 +36,5 @@ bool ConvertStreams(FILE* source, FILE* subtitle, int intervalSeconds, long long
     rewind(source);  // also clears the end-of-file and error indicators
     StartSourceReader(reader, source);
     return WriteEntries(&kSourceLines, reader, markerMode, subtitle, intervalSeconds,
-                        firstEntryNumber);
+                        firstEntryNumber, NULL);
 }

@@ -5,15 +5,12 @@
 #include <string.h>
 
 #include "convert/entries.h"
+#include "convert/entry_text_loop.h"
+#include "convert/timed_conversion.h"
 #include "convert/source_files.h"
 #include "convert/source_reader.h"
 #include "convert/source_scan.h"
 #include "convert/subtitle_writer.h"
-
-// A read line decoded: up to three bytes for each source byte, then the room the decoder
-// may scribble on, which also holds the line's CR LF.
-const size_t kMaxDecodedLineBytes =
-    kMaxReadLineBytes * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
 
 // The read lines of a source in its encoding, and the file offset of each.
 struct TextSource {
@@ -177,7 +174,22 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                        Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1);
+    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1,
+                        NULL);
+}
+
+bool WriteTimedUtf8Subtitle(FILE* source, FILE* subtitle, Utf8Conversion* conversion,
+                            const EntryTiming* timing) {
+    TextSource* text = &s_source;
+    StartTextSource(text, source, conversion);
+    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, 1, 1, timing);
+}
+
+void ReadUtf8EntryTexts(FILE* source, Utf8Conversion* conversion, const EntryTextSink* sink) {
+    TextSource* text = &s_source;
+    StartTextSource(text, source, conversion);
+    ReadEntryTexts(&kTextLines, text, conversion->markerMode, conversion, sink);
+    rewind(source);
 }
 
 ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,

@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "convert/entry_format.h"
+#include "convert/entry_timing.h"
 #include "convert/source_reader.h"
 #include "convert/subtitle_writer.h"
 
@@ -20,13 +21,19 @@ struct EntryLines {
 };
 
 // Writes the entries of the read lines of `source` into `subtitle`, numbered from
-// firstEntryNumber: in marker mode one per group of lines, else one per line. Returns false
+// firstEntryNumber: in marker mode one per group of lines, else one per line. They follow
+// the fixed beat of intervalSeconds, or where `timing` is not NULL, its times. Returns false
 // if a write failed.
 static bool WriteEntries(const EntryLines* lines, void* source, bool markerMode, FILE* subtitle,
-                         int intervalSeconds, long long firstEntryNumber) {
+                         int intervalSeconds, long long firstEntryNumber,
+                         const EntryTiming* timing) {
     SubtitleWriter* writer = StartSubtitleWriter(subtitle);
     EntryHeading heading;
     StartEntryHeading(&heading, firstEntryNumber, intervalSeconds);
+    TimedHeading timed;
+    if (timing != NULL) {
+        StartTimedHeading(&timed, timing, firstEntryNumber);
+    }
     bool inGroup = false;  // a group's entry is open: a marker line will close it
     SourceLine line;
     while (lines->read(source, &line)) {
@@ -37,7 +44,11 @@ static bool WriteEntries(const EntryLines* lines, void* source, bool markerMode,
             continue;
         }
         if (!inGroup) {
-            PutEntryHeading(writer, &heading);
+            if (timing == NULL) {
+                PutEntryHeading(writer, &heading);
+            } else {
+                PutTimedHeading(writer, &timed);
+            }
             inGroup = markerMode;
         }
         lines->put(source, writer, &line);

@@ -154,3 +154,6 @@ window=$(start_torvane_in_desktop "${width}x${height}")
 box=$(wait_for_window 駄目)
 capture_settled_screen "$scratch/screen.ppm"
 crop_to_windows "$scratch/screen.ppm" "$docs/torvane-refusal.png" "$window" "$box"
+
+# A timeline page of torvane-convert, taken by headless Chromium.
+"$root/scripts/timeline-picture.sh"

@@ -252,4 +252,32 @@ for args in "nul.txt" "--utf-8 nul.txt"; do
   check "[$args] nothing created" test -z "$(ls)"
 done
 
+# --- A script and its recording dropped together on a shortcut: full paths in a Japanese
+# folder, quoted, the recording's ending in capitals; and as a wildcard matches them.
+fresh drop
+mkdir 台本
+sjis $'こんにちは\r\nさようなら\r\n' > 台本/第1話.txt
+python3 - 台本/第1話.WAV <<'PY'
+import random, struct, sys, wave
+random.seed(2)
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(16000)
+    quiet, loud = b"\0\0" * 8000, lambda: b"".join(struct.pack("<h", random.randint(-9000, 9000)) for _ in range(16000))
+    w.writeframes(quiet + loud() + quiet + loud() + quiet)
+PY
+cp 台本/第1話.txt keep.txt
+cp 台本/第1話.WAV keep.wav
+run_line "\"$(winpath 台本/第1話.WAV)\" \"$(winpath 台本/第1話.txt)\""
+check "drop: exit 0" test "$rc" -eq 0
+check "drop: no error" test -z "$(grep -v ': warning: ' "$work/err.log")"
+check "drop: two entries, timed in milliseconds" \
+  test "$(tr -d '\r' < 台本/第1話.srt | grep -c '^[0-9:]*,[0-9]* --> [0-9:]*,[0-9]*$')" -eq 2
+check "drop: the text in Shift-JIS" grep -q "$(sjis さようなら)" 台本/第1話.srt
+check "drop: script unchanged" cmp -s 台本/第1話.txt keep.txt
+check "drop: recording unchanged" cmp -s 台本/第1話.WAV keep.wav
+rm 台本/第1話.srt
+run '台本\第1話.*'
+check "wildcard: exit 0" test "$rc" -eq 0
+check "wildcard: paired" test "$(tr -d '\r' < 台本/第1話.srt | grep -c ' --> ')" -eq 2
+
 finish cli_windows

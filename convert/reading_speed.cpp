@@ -1,0 +1,136 @@
+#include "convert/reading_speed.h"
+
+#include <stdlib.h>
+
+// The width of one character in half-widths.
+static int CharacterWidth(unsigned long c) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        return 0;  // control characters
+    }
+    if ((c >= 0x300 && c < 0x370) || (c >= 0x200B && c <= 0x200F) || c == 0xFEFF ||
+        (c >= 0xFE00 && c <= 0xFE0F) || c == 0x3099 || c == 0x309A) {
+        return 0;  // combining marks, zero-width characters, variation selectors
+    }
+    if (c < 0xA0) {
+        return 1;
+    }
+    if (c < 0x100) {
+        // The Latin-1 signs that Japanese fonts draw full-width, as Shift-JIS has them.
+        switch (c) {
+            case 0xA7:
+            case 0xA8:
+            case 0xB0:
+            case 0xB1:
+            case 0xB4:
+            case 0xB6:
+            case 0xD7:
+            case 0xF7: return 2;
+            default: return 1;
+        }
+    }
+    if (c < 0x300 || (c >= 0x2000 && c <= 0x200A) || (c >= 0xFF61 && c <= 0xFF9F) ||
+        (c >= 0xFFE8 && c <= 0xFFEE)) {
+        return 1;  // Latin letters, narrow spaces, half-width katakana and forms
+    }
+    return 2;
+}
+
+long long HalfWidthUnits(const char* utf8, size_t length) {
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(utf8);
+    long long units = 0;
+    size_t at = 0;
+    while (at < length) {
+        const unsigned int lead = text[at];
+        size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (size > length - at) {
+            size = length - at;
+        }
+        unsigned long c = size == 1 ? lead : lead & (0x3F >> (size - 1));
+        for (size_t i = 1; i < size; ++i) {
+            c = (c << 6) | (text[at + i] & 0x3F);
+        }
+        units += CharacterWidth(c);
+        at += size;
+    }
+    return units;
+}
+
+long long ReadingMilliseconds(long long halfWidthUnits, int charactersPerSecond) {
+    const long long perSecond = 2LL * charactersPerSecond;
+    // Past the longest, the exact length no longer matters and must not overflow.
+    const long long most = kLongestEntryMs * perSecond / 1000 + 1;
+    const long long units = halfWidthUnits < most ? halfWidthUnits : most;
+    const long long ms = (units * 1000 + perSecond / 2) / perSecond;
+    return ms < kShortestEntryMs ? kShortestEntryMs : ms > kLongestEntryMs ? kLongestEntryMs : ms;
+}
+
+// Keeps the duration of the entry received last.
+static void KeepDuration(ReadingSpeedTiming* speed) {
+    if (speed->count == speed->capacity) {
+        const size_t capacity = speed->capacity == 0 ? 4096 : speed->capacity * 2;
+        void* grown = realloc(speed->durations, capacity * sizeof(speed->durations[0]));
+        if (grown == NULL) {
+            speed->outOfMemory = true;
+            return;
+        }
+        speed->durations = static_cast<unsigned short*>(grown);
+        speed->capacity = capacity;
+    }
+    speed->durations[speed->count++] =
+        static_cast<unsigned short>(ReadingMilliseconds(speed->units, speed->charactersPerSecond));
+}
+
+static void BeginEntry(void* context) {
+    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
+    if (speed->units >= 0) {
+        KeepDuration(speed);
+    }
+    speed->units = 0;
+}
+
+static void AddLine(void* context, const char* utf8, size_t length) {
+    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
+    speed->units += HalfWidthUnits(utf8, length);
+}
+
+static EntryTimes TimesOf(void* context, long long index) {
+    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
+    const size_t at = static_cast<size_t>(index);
+    // The writing pass finds the entries the first pass found; should a source have grown
+    // in between, the entries past those found take the shortest duration.
+    const long long duration = at < speed->count ? speed->durations[at] : kShortestEntryMs;
+    EntryTimes times = {speed->nextStartMs, speed->nextStartMs + duration};
+    speed->nextStartMs = times.endMs + kGapBetweenEntriesMs;
+    return times;
+}
+
+void StartReadingSpeed(ReadingSpeedTiming* speed, int charactersPerSecond) {
+    speed->charactersPerSecond = charactersPerSecond;
+    speed->durations = NULL;
+    speed->count = 0;
+    speed->capacity = 0;
+    speed->outOfMemory = false;
+    speed->units = -1;  // no entry yet
+    speed->nextStartMs = 0;
+    speed->sink.context = speed;
+    speed->sink.beginEntry = BeginEntry;
+    speed->sink.addLine = AddLine;
+    speed->timing.context = speed;
+    speed->timing.timesOf = TimesOf;
+}
+
+bool FinishReadingSpeed(ReadingSpeedTiming* speed) {
+    if (speed->units >= 0) {
+        KeepDuration(speed);
+        speed->units = -1;
+    }
+    speed->nextStartMs = 0;
+    return !speed->outOfMemory;
+}
+
+void FreeReadingSpeed(ReadingSpeedTiming* speed) {
+    free(speed->durations);
+    speed->durations = NULL;
+    speed->count = 0;
+    speed->capacity = 0;
+}

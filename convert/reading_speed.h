@@ -1,0 +1,43 @@
+// Timing by reading speed: each entry lasts as long as its text takes to read at a number of
+// characters per second, within the least and the most an entry may last, and a short gap
+// separates one entry from the next.
+#pragma once
+
+#include <stddef.h>
+
+#include "convert/entry_texts.h"
+#include "convert/entry_timing.h"
+
+const int kLeastCharactersPerSecond = 1;
+const int kMostCharactersPerSecond = 30;
+const long long kShortestEntryMs = 834;     // at least 5/6 s
+const long long kLongestEntryMs = 7000;     // at most 7 s
+const long long kGapBetweenEntriesMs = 83;  // two frames at 24 per second
+
+// The length of UTF-8 text in half-widths: a full-width character counts 2 and a
+// half-width one (ASCII, Latin letters, half-width katakana) 1; control characters,
+// combining marks and zero-width characters count nothing.
+long long HalfWidthUnits(const char* utf8, size_t length);
+
+// How long an entry of that length lasts at charactersPerSecond (full-width characters per
+// second), rounded to the nearest millisecond and kept between the shortest and the longest.
+long long ReadingMilliseconds(long long halfWidthUnits, int charactersPerSecond);
+
+// The timing, fed by the first pass: one duration per entry (the entries of a large script
+// cost two bytes each), the times then following one another from 00:00:00,000.
+struct ReadingSpeedTiming {
+    int charactersPerSecond;
+    unsigned short* durations;  // milliseconds
+    size_t count;
+    size_t capacity;
+    bool outOfMemory;
+    long long units;        // of the entry being received
+    long long nextStartMs;  // while the headings are written
+    EntryTextSink sink;
+    EntryTiming timing;
+};
+
+void StartReadingSpeed(ReadingSpeedTiming* speed, int charactersPerSecond);
+// Ends the first pass; false when the durations could not all be kept (out of memory).
+bool FinishReadingSpeed(ReadingSpeedTiming* speed);
+void FreeReadingSpeed(ReadingSpeedTiming* speed);

@@ -1,0 +1,48 @@
+// The two passes of a timed conversion that keeps the text's bytes: the read lines, marker
+// and entries of ConvertStreams, apart from it so that the window program holds none of this.
+#include <stdio.h>
+
+#include "convert/entry_text_loop.h"
+#include "convert/markers.h"
+#include "convert/source_reader.h"
+#include "convert/subtitle_writer.h"
+#include "convert/timed_conversion.h"
+
+static SourceReader s_reader;
+
+static bool ReadLine(void* reader, SourceLine* line) {
+    return ReadSourceLine(static_cast<SourceReader*>(reader), line);
+}
+
+static bool IsMarkerLine(const void* /*reader*/, const SourceLine* line) {
+    return BeginsWith(line->text, line->length, kShiftJisMarker, kShiftJisMarkerLength);
+}
+
+static void PutLine(void* /*reader*/, SubtitleWriter* writer, const SourceLine* line) {
+    PutReadLine(writer, line);
+}
+
+static const EntryLines kSourceLines = {ReadLine, IsMarkerLine, PutLine};
+
+// Whether the source is read in groups; leaves the reader at the source's start.
+static bool StartReadLines(SourceReader* reader, FILE* source) {
+    StartSourceReader(reader, source);
+    const bool markerMode =
+        SourceHasLineStartingWith(reader, kShiftJisMarker, kShiftJisMarkerLength);
+    rewind(source);
+    StartSourceReader(reader, source);
+    return markerMode;
+}
+
+bool WriteTimedSubtitle(FILE* source, FILE* subtitle, const EntryTiming* timing) {
+    SourceReader* reader = &s_reader;
+    const bool markerMode = StartReadLines(reader, source);
+    return WriteEntries(&kSourceLines, reader, markerMode, subtitle, 1, 1, timing);
+}
+
+void ReadPlainEntryTexts(FILE* source, const Utf8Conversion* decoding, const EntryTextSink* sink) {
+    SourceReader* reader = &s_reader;
+    const bool markerMode = StartReadLines(reader, source);
+    ReadEntryTexts(&kSourceLines, reader, markerMode, decoding, sink);
+    rewind(source);
+}
