@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   mingw-w64 wine wine64 xvfb xdotool imagemagick x11-utils e2fsprogs
   locales fonts-noto-cjk fonts-ipafont-gothic fonts-wine python3 python3-xlib libx11-dev faketime
-  ffmpeg
+  ffmpeg espeak-ng kakasi sox libsox-fmt-all
 )
 
 missing=()

@@ -1,0 +1,506 @@
+// The banded alignment of entries to speech segments, and the timing rules; see aligner.h.
+//
+// Each entry takes a run of consecutive speech segments; segments between entries (music,
+// fillers, coughs) may belong to none, and an entry with no speech of its own may be placed
+// between its neighbours. F(i, p) is the least cost of placing entries before i within the
+// segments before p; the cost weighs each entry's speaking time against its text's, the
+// pauses at its boundaries (long is likely) and inside it (long is unlikely, except where its
+// punctuation stands). Row i only spans the segments near where entry i is expected, so the
+// table grows with the entries, not with their product with the segments.
+#include "align/aligner.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "align/speech_segments.h"
+
+namespace {
+
+// Costs (frames are 10 ms).
+const double kDurationSpread = 0.35;     // natural log of speaking-time ratio per unit of cost
+const double kDurationSoftFrames = 30;   // keeps very short entries from weighing too much
+const double kInnerPauseCost = 3.0;      // a long pause inside an entry where no mark stands
+const double kInnerPauseFreeFrames = 15;
+const double kInnerPauseFullFrames = 65;
+const double kBoundaryCost = 3.0;        // an entry edge with no pause beside it
+const double kBoundaryClearFrames = 35;  // a pause this long is a clear boundary
+const double kSkipCost = 1.0;            // speech that belongs to no entry: each segment
+const double kSkipWeakCost = 0.2;        // ... a faint one
+const double kSkipCostPerSecond = 1.0;   // ... and each second of it
+const double kEmptyEntryCost = 6.0;      // an entry given no speech
+const int kMaxFreePauses = 8;
+const int kBandFramesFirst = 9000;       // reach of a row, in speaking time, first pass
+const int kBandFramesSecond = 3000;      // around the first pass's placement
+const int kLocalRateReach = 5;           // entries either side that set the local rate
+
+// Doubt.
+const double kDoubtfulRatio = 1.9;    // speaking time beyond this ratio to the expected
+const int kDoubtfulPauseFrames = 10;  // a boundary pause shorter than this
+
+const int kNone = -3;      // unreachable
+const int kFromSkip = -1;  // back pointers that are not a segment position
+const int kFromEmpty = -2;
+
+struct Layout {
+    const SpeechSegment* seg;
+    int segments;
+    long long* spoken;  // spoken[s]: speaking frames before segment s
+    int* pauseBefore;   // effective pause before segment s, faint segments not counted
+    int* pauseAfter;
+    double* lnTable;  // ln(frames + soft) for frames < tableSize
+    int tableSize;
+};
+
+struct Pass {
+    const double* expected;  // per entry, speaking frames
+    const int* freePauses;
+    const int* bandLow;   // per row, first position
+    const int* bandHigh;  // per row, last position
+    size_t* rowOffset;    // per row, where its back pointers start
+    int* back;
+    int* startOf;  // per entry, first segment or -1
+    int* endOf;    // per entry, one past its last segment
+};
+
+double LnSoft(const Layout* layout, long long frames) {
+    if (frames < layout->tableSize) {
+        return layout->lnTable[frames];
+    }
+    return log(frames + kDurationSoftFrames);
+}
+
+double Ramp(double value, double from, double to) {
+    double t = (value - from) / (to - from);
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+
+double BoundaryCost(int pauseFrames) {
+    return kBoundaryCost * Ramp(kBoundaryClearFrames - pauseFrames, 0, kBoundaryClearFrames - 5);
+}
+
+double SkipCost(const SpeechSegment* s) {
+    return (s->weak ? kSkipWeakCost : kSkipCost) +
+           kSkipCostPerSecond * (s->end - s->start) / kFramesPerSecond;
+}
+
+// Fills the back pointers of rows 0..count. Returns false when the last row cannot be
+// reached (which the bands rule out) or memory ran out.
+bool RunPass(const Layout* layout, size_t count, Pass* pass) {
+    int m = layout->segments;
+    size_t widest = 0;
+    for (size_t i = 0; i <= count; ++i) {
+        size_t w = (size_t)(pass->bandHigh[i] - pass->bandLow[i] + 1);
+        widest = w > widest ? w : widest;
+    }
+    double* row = (double*)malloc(2 * widest * sizeof(double));
+    if (!row) {
+        return false;
+    }
+    double* current = row;
+    double* next = row + widest;
+    // Row 0: only skipping.
+    int low = pass->bandLow[0], high = pass->bandHigh[0];
+    int* back = pass->back + pass->rowOffset[0];
+    double total = 0;
+    for (int p = low; p <= high; ++p) {
+        if (p > 0) {
+            total += SkipCost(&layout->seg[p - 1]);
+        }
+        current[p - low] = total;
+        back[p - low] = p == 0 ? kNone : kFromSkip;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        int nextLow = pass->bandLow[i + 1], nextHigh = pass->bandHigh[i + 1];
+        int* nextBack = pass->back + pass->rowOffset[i + 1];
+        int width = nextHigh - nextLow + 1;
+        for (int k = 0; k < width; ++k) {
+            next[k] = HUGE_VAL;
+            nextBack[k] = kNone;
+        }
+        double expected = pass->expected[i];
+        double lnExpected = log(expected + kDurationSoftFrames);
+        long long longest = (long long)(3 * expected) + 5 * kFramesPerSecond;
+        int freePauses = pass->freePauses[i];
+        for (int p = low; p <= high; ++p) {
+            double base = current[p - low];
+            if (base == HUGE_VAL) {
+                continue;
+            }
+            if (p >= nextLow && p <= nextHigh && base + kEmptyEntryCost < next[p - nextLow]) {
+                next[p - nextLow] = base + kEmptyEntryCost;
+                nextBack[p - nextLow] = kFromEmpty;
+            }
+            double startCost = base + BoundaryCost(layout->pauseBefore[p]);
+            double innerSum = 0;
+            double freed[kMaxFreePauses];
+            int freedCount = 0;
+            double freedSum = 0;
+            int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
+            for (int q = p + 1; q <= nextHigh && q <= m; ++q) {
+                long long spoken = layout->spoken[q] - layout->spoken[p];
+                if (spoken > longest && q > p + 1) {
+                    break;
+                }
+                if (q > p + 1) {
+                    // The pause between segments q-2 and q-1 is now inside the entry.
+                    int pause = layout->seg[q - 1].start - layout->seg[q - 2].end;
+                    double c = kInnerPauseCost *
+                               Ramp(pause, kInnerPauseFreeFrames, kInnerPauseFullFrames);
+                    innerSum += c;
+                    // The entry's marks excuse its longest pauses.
+                    if (freePauses > 0 && c > 0) {
+                        if (freedCount < freePauses) {
+                            freed[freedCount++] = c;
+                            freedSum += c;
+                        } else {
+                            int smallest = 0;
+                            for (int k = 1; k < freedCount; ++k) {
+                                if (freed[k] < freed[smallest]) {
+                                    smallest = k;
+                                }
+                            }
+                            if (c > freed[smallest]) {
+                                freedSum += c - freed[smallest];
+                                freed[smallest] = c;
+                            }
+                        }
+                    }
+                }
+                if (q < qFirst) {
+                    continue;
+                }
+                double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
+                double cost = startCost + d * d + innerSum - freedSum +
+                              BoundaryCost(layout->pauseAfter[q - 1]);
+                if (cost < next[q - nextLow]) {
+                    next[q - nextLow] = cost;
+                    nextBack[q - nextLow] = p;
+                }
+            }
+        }
+        // Speech after entry i that belongs to no entry.
+        for (int q = nextLow + 1; q <= nextHigh; ++q) {
+            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1]);
+            if (skipped < next[q - nextLow]) {
+                next[q - nextLow] = skipped;
+                nextBack[q - nextLow] = kFromSkip;
+            }
+        }
+        double* t = current;
+        current = next;
+        next = t;
+        low = nextLow;
+        high = nextHigh;
+    }
+    bool reached = high == m && current[m - low] < HUGE_VAL;
+    free(row);
+    if (!reached) {
+        return false;
+    }
+    // Back from the end.
+    int p = m;
+    for (size_t i = count;;) {
+        int from = pass->back[pass->rowOffset[i] + (p - pass->bandLow[i])];
+        if (from == kNone) {
+            break;
+        }
+        if (from == kFromSkip) {
+            --p;
+            continue;
+        }
+        --i;
+        if (from == kFromEmpty) {
+            pass->startOf[i] = -1;
+            pass->endOf[i] = p;
+        } else {
+            pass->startOf[i] = from;
+            pass->endOf[i] = p;
+            p = from;
+        }
+        if (i == 0) {
+            break;
+        }
+    }
+    return true;
+}
+
+// The rows' bands: positions whose speaking time lies within `reach` of `centre[i]`.
+void SetBands(const Layout* layout, const double* centre, size_t count, int reach, int* low,
+              int* high) {
+    int m = layout->segments;
+    int a = 0, b = 0;
+    for (size_t i = 0; i <= count; ++i) {
+        while (a < m && layout->spoken[a + 1] < centre[i] - reach) {
+            ++a;
+        }
+        if (b < a) {
+            b = a;
+        }
+        while (b < m && layout->spoken[b + 1] <= centre[i] + reach) {
+            ++b;
+        }
+        low[i] = a;
+        high[i] = b;
+    }
+    low[0] = 0;
+    high[count] = m;
+    for (size_t i = 1; i <= count; ++i) {
+        if (high[i] < high[i - 1]) {
+            high[i] = high[i - 1];
+        }
+    }
+}
+
+int CompareDoubles(const void* a, const void* b) {
+    double x = *(const double*)a, y = *(const double*)b;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+}  // namespace
+
+AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths, size_t count,
+                          AlignedEntry* entries) {
+    if (count == 0) {
+        return kAlignNoEntries;
+    }
+    SpeechSegments speech;
+    SpeechOutcome found = FindSpeechSegments(frames, &speech);
+    if (found == kSpeechOutOfMemory) {
+        return kAlignOutOfMemory;
+    }
+    if (found == kSpeechNone) {
+        return kAlignNoSpeech;
+    }
+    int m = (int)speech.count;
+    Layout layout;
+    layout.seg = speech.items;
+    layout.segments = m;
+    layout.tableSize = 8192;
+    size_t perEntry = 2 * sizeof(double) + 3 * sizeof(int);
+    size_t perSegment = sizeof(long long) + 2 * sizeof(int);
+    char* block = (char*)malloc(count * perEntry + (m + 1) * perSegment + 2 * sizeof(int) +
+                                layout.tableSize * sizeof(double) +
+                                (count + 1) * (2 * sizeof(int) + sizeof(size_t)));
+    if (!block) {
+        FreeSpeechSegments(&speech);
+        return kAlignOutOfMemory;
+    }
+    char* cursor = block;
+    layout.lnTable = (double*)cursor;
+    cursor += layout.tableSize * sizeof(double);
+    layout.spoken = (long long*)cursor;
+    cursor += (m + 1) * sizeof(long long);
+    double* weight = (double*)cursor;
+    cursor += count * sizeof(double);
+    double* expected = (double*)cursor;
+    cursor += count * sizeof(double);
+    size_t* rowOffset = (size_t*)cursor;
+    cursor += (count + 1) * sizeof(size_t);
+    layout.pauseBefore = (int*)cursor;
+    cursor += (m + 1) * sizeof(int);
+    layout.pauseAfter = (int*)cursor;
+    cursor += (m + 1) * sizeof(int);
+    int* freePauses = (int*)cursor;
+    cursor += count * sizeof(int);
+    int* startOf = (int*)cursor;
+    cursor += count * sizeof(int);
+    int* endOf = (int*)cursor;
+    cursor += count * sizeof(int);
+    int* bandLow = (int*)cursor;
+    cursor += (count + 1) * sizeof(int);
+    int* bandHigh = (int*)cursor;
+    cursor += (count + 1) * sizeof(int);
+
+    for (int k = 0; k < layout.tableSize; ++k) {
+        layout.lnTable[k] = log(k + kDurationSoftFrames);
+    }
+    layout.spoken[0] = 0;
+    int lastStrongEnd = -1000;
+    for (int s = 0; s < m; ++s) {
+        layout.spoken[s + 1] = layout.spoken[s] + (speech.items[s].end - speech.items[s].start);
+        layout.pauseBefore[s] = speech.items[s].start - lastStrongEnd;
+        if (!speech.items[s].weak) {
+            lastStrongEnd = speech.items[s].end;
+        }
+    }
+    int nextStrongStart = speech.items[m - 1].end + 1000;
+    for (int s = m - 1; s >= 0; --s) {
+        layout.pauseAfter[s] = nextStrongStart - speech.items[s].end;
+        if (!speech.items[s].weak) {
+            nextStrongStart = speech.items[s].start;
+        }
+    }
+
+    double totalWeight = 0;
+    for (size_t i = 0; i < count; ++i) {
+        weight[i] = lengths[i].morae > 1.0 ? lengths[i].morae : 1.0;
+        totalWeight += weight[i];
+        freePauses[i] = lengths[i].innerPauses < kMaxFreePauses ? lengths[i].innerPauses
+                                                                : kMaxFreePauses;
+    }
+    double framesPerMora = layout.spoken[m] / totalWeight;
+
+    // First pass: entries spread over all the speech in proportion to their texts.
+    double* centres = (double*)malloc((count + 1) * sizeof(double));
+    double* ratios = (double*)malloc((2 * kLocalRateReach + 1) * sizeof(double));
+    AlignOutcome outcome = kAligned;
+    int* back = NULL;
+    if (!centres || !ratios) {
+        outcome = kAlignOutOfMemory;
+    }
+    double sum = 0;
+    for (size_t i = 0; i <= count && outcome == kAligned; ++i) {
+        centres[i] = sum * framesPerMora;
+        if (i < count) {
+            expected[i] = weight[i] * framesPerMora;
+            sum += weight[i];
+        }
+    }
+    for (int passNumber = 0; passNumber < 2 && outcome == kAligned; ++passNumber) {
+        SetBands(&layout, centres, count, passNumber == 0 ? kBandFramesFirst : kBandFramesSecond,
+                 bandLow, bandHigh);
+        size_t cells = 0;
+        for (size_t i = 0; i <= count; ++i) {
+            rowOffset[i] = cells;
+            cells += (size_t)(bandHigh[i] - bandLow[i] + 1);
+        }
+        free(back);
+        back = (int*)malloc(cells * sizeof(int));
+        if (!back) {
+            outcome = kAlignOutOfMemory;
+            break;
+        }
+        Pass pass = {expected, freePauses, bandLow, bandHigh, rowOffset, back, startOf, endOf};
+        if (!RunPass(&layout, count, &pass)) {
+            outcome = kAlignOutOfMemory;
+            break;
+        }
+        if (passNumber == 1) {
+            break;
+        }
+        // The speaking rate, overall from the entries placed, then near each entry.
+        double placedFrames = 0, placedWeight = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (startOf[i] >= 0) {
+                placedFrames += layout.spoken[endOf[i]] - layout.spoken[startOf[i]];
+                placedWeight += weight[i];
+            }
+        }
+        if (placedWeight > 0) {
+            framesPerMora = placedFrames / placedWeight;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            int n = 0;
+            for (long long j = (long long)i - kLocalRateReach;
+                 j <= (long long)i + kLocalRateReach; ++j) {
+                if (j >= 0 && j < (long long)count && startOf[j] >= 0) {
+                    ratios[n++] = (layout.spoken[endOf[j]] - layout.spoken[startOf[j]]) /
+                                  (weight[j] * framesPerMora);
+                }
+            }
+            double local = 1.0;
+            if (n > 0) {
+                qsort(ratios, n, sizeof(double), CompareDoubles);
+                local = ratios[n / 2];
+                local = local < 0.6 ? 0.6 : (local > 1.6 ? 1.6 : local);
+            }
+            expected[i] = weight[i] * framesPerMora * local;
+        }
+        for (size_t i = 0; i <= count; ++i) {
+            int p = i < count ? (startOf[i] >= 0 ? startOf[i] : endOf[i]) : m;
+            centres[i] = (double)layout.spoken[p];
+        }
+    }
+    free(back);
+    free(centres);
+    free(ratios);
+    if (outcome != kAligned) {
+        free(block);
+        FreeSpeechSegments(&speech);
+        return outcome;
+    }
+
+    // Speech spans in ms; entries with none share the room between their neighbours.
+    const long long ms = kFrameMilliseconds;
+    long long* speechEnd = (long long*)malloc(count * sizeof(long long));
+    if (!speechEnd) {
+        free(block);
+        FreeSpeechSegments(&speech);
+        return kAlignOutOfMemory;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        entries[i].doubt = kDoubtNone;
+        if (startOf[i] >= 0) {
+            entries[i].startMs = speech.items[startOf[i]].start * ms;
+            speechEnd[i] = speech.items[endOf[i] - 1].end * ms;
+            double spoken = (double)(layout.spoken[endOf[i]] - layout.spoken[startOf[i]]);
+            double ratio = spoken / expected[i];
+            if (ratio > kDoubtfulRatio || ratio < 1.0 / kDoubtfulRatio) {
+                entries[i].doubt |= kDoubtWeak;
+            }
+            bool weakStart = layout.pauseBefore[startOf[i]] < kDoubtfulPauseFrames;
+            bool weakEnd = layout.pauseAfter[endOf[i] - 1] < kDoubtfulPauseFrames;
+            if (weakStart) {
+                entries[i].doubt |= kDoubtWeak;
+                if (i > 0) {
+                    entries[i - 1].doubt |= kDoubtWeak;
+                }
+            }
+            if (weakEnd) {
+                entries[i].doubt |= kDoubtWeak;
+            }
+        }
+    }
+    for (size_t i = 0; i < count;) {
+        if (startOf[i] >= 0) {
+            if (i > 0 && (entries[i - 1].doubt & kDoubtWeak) == 0 && startOf[i - 1] >= 0 &&
+                layout.pauseAfter[endOf[i - 1] - 1] < kDoubtfulPauseFrames) {
+                entries[i].doubt |= kDoubtWeak;
+            }
+            ++i;
+            continue;
+        }
+        size_t last = i;
+        while (last + 1 < count && startOf[last + 1] < 0) {
+            ++last;
+        }
+        long long from = i > 0 ? speechEnd[i - 1] + kGapMs : 0;
+        long long to = last + 1 < count ? entries[last + 1].startMs : from;
+        if (last + 1 == count) {
+            to = from + (long long)(last - i + 1) * (kShortestMs + kGapMs);
+        }
+        long long share = (to - from) / (long long)(last - i + 1);
+        for (size_t k = i; k <= last; ++k) {
+            entries[k].startMs = from + (long long)(k - i) * share;
+            speechEnd[k] = entries[k].startMs;
+            entries[k].doubt |= kDoubtSqueezed;
+        }
+        i = last + 1;
+    }
+
+    // The timing rules: starts never go back and leave the entry before some room; ends
+    // linger, last at least kShortestMs where there is room, and stop kGapMs before the next.
+    const long long tightest = 1;
+    for (size_t i = 1; i < count; ++i) {
+        long long earliest = entries[i - 1].startMs + tightest + kGapMs;
+        if (entries[i].startMs < earliest) {
+            entries[i].startMs = earliest;
+            entries[i].doubt |= kDoubtSqueezed;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        long long end = speechEnd[i] + kLingerMs;
+        if (end < entries[i].startMs + kShortestMs) {
+            end = entries[i].startMs + kShortestMs;
+        }
+        if (i + 1 < count && end > entries[i + 1].startMs - kGapMs) {
+            end = entries[i + 1].startMs - kGapMs;
+        }
+        entries[i].endMs = end;
+    }
+    free(speechEnd);
+    free(block);
+    FreeSpeechSegments(&speech);
+    return kAligned;
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Accuracy of the alignment on recordings made by make_recordings.py, one table; then the
+# speed and peak memory of aligning a 44-minute 16 kHz narration of 650 lines, against
+# ffmpeg's silencedetect scanning the same file.
+#
+#   bench/align_bench.sh [CONVERTER]
+# Without CONVERTER, build/bench/align_driver times each recording. With it, the command
+# `CONVERTER RECORDING SCRIPT OUT.srt` is expected to write the SRT (a wrapper round
+# torvane-convert --audio will do).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=$root/bench
+work=$root/build/bench/align
+driver=$root/build/bench/align_driver
+mkdir -p "$work"
+
+sources=("$bench/align_driver.cpp" "$root"/align/*.cpp "$root"/align/*.h)
+rebuild=0
+[ -x "$driver" ] || rebuild=1
+for s in "${sources[@]}"; do [ "$s" -nt "$driver" ] && rebuild=1; done
+if [ "$rebuild" = 1 ]; then
+    g++ -std=c++17 -O2 -Wall -Wextra -I"$root" -o "$driver" "$bench/align_driver.cpp" \
+        "$root"/align/*.cpp
+fi
+converter=${1:-}
+
+# The recordings, again when the script or the generator changed.
+stamp=$work/.made
+if [ ! -f "$stamp" ] || [ "$bench/make_recordings.py" -nt "$stamp" ] ||
+   [ "$bench/prose.txt" -nt "$stamp" ]; then
+    echo "making the test recordings ..." >&2
+    /usr/bin/python3 -B "$bench/make_recordings.py" "$bench/prose.txt" "$work"
+    touch "$stamp"
+fi
+
+# Times one recording; WAV goes to the driver as it is, the rest through ffmpeg as raw PCM.
+align() {
+    local recording=$1 script=$2 srt=$3
+    if [ -n "$converter" ]; then
+        "$converter" "$recording" "$script" "$srt"
+    elif [[ $recording == *.wav ]]; then
+        "$driver" "$recording" "$script" "$srt"
+    else
+        ffmpeg -v error -i "$recording" -f s16le -ac 1 -ar 16000 - |
+            "$driver" - "$script" "$srt"
+    fi
+}
+
+conditions=(clean speed pauses hesitation fillers runon reverb noise music intro wav24 float
+            mp3 m4a mp4)
+args=()
+for c in "${conditions[@]}"; do
+    recording=$(ls "$work/$c".* | grep -v '\.truth$' | head -n 1)
+    rm -f "$work/$c.srt" "$work/$c.srt.doubt"
+    align "$recording" "$bench/prose.txt" "$work/$c.srt" 2>"$work/$c.log" ||
+        echo "$c: alignment failed: $(cat "$work/$c.log")" >&2
+    args+=("$c=$work/$c.truth,$work/$c.srt,$work/$c.srt.doubt")
+done
+echo
+echo "Alignment accuracy (script: bench/prose.txt, $(wc -l <"$bench/prose.txt") lines)"
+/usr/bin/python3 -B "$bench/evaluate_srt.py" "${args[@]}"
+
+[ "${ALIGN_BENCH_LONG:-1}" = 1 ] || exit 0
+long=$work/long/long.wav
+if [ ! -f "$long" ] || [ "$bench/make_recordings.py" -nt "$long" ]; then
+    echo "making the 44-minute narration ..." >&2
+    /usr/bin/python3 -B "$bench/make_recordings.py" --long "$bench/prose.txt" "$work/long"
+fi
+echo
+echo "44-minute narration: $(soxi -D "$long" | cut -d. -f1) s at 16 kHz, $(wc -l <"$work/long/long.txt") lines"
+best=
+for _ in 1 2 3; do
+    "$driver" "$long" "$work/long/long.txt" "$work/long/long.srt" 2>"$work/long/driver.log"
+    line=$(tail -n 1 "$work/long/driver.log")
+    echo "  driver: $line"
+done
+/usr/bin/python3 -B "$bench/evaluate_srt.py" \
+    "long=$work/long/long.truth,$work/long/long.srt,$work/long/long.srt.doubt" | sed 's/^/  /'
+for _ in 1 2 3; do
+    /usr/bin/time -f "  ffmpeg silencedetect: wall_s=%e peak_rss_kb=%M" \
+        ffmpeg -v quiet -i "$long" -af silencedetect=n=-35dB:d=0.1 -f null - 2>&1 | tail -n 1
+done
