@@ -21,13 +21,16 @@ namespace {
 const double kDurationSpread = 0.35;     // natural log of speaking-time ratio per unit of cost
 const double kDurationSoftFrames = 30;   // keeps very short entries from weighing too much
 const double kInnerPauseCost = 3.0;      // a long pause inside an entry where no mark stands
-const double kInnerPauseFreeFrames = 15;
-const double kInnerPauseFullFrames = 65;
+const double kInnerPauseFreeFrames = 12;
+const double kInnerPauseFullFrames = 40;
+const double kHeadShare = 0.4;  // a mark's pause comes after at least this share of its lead
 const double kBoundaryCost = 3.0;        // an entry edge with no pause beside it
-const double kBoundaryClearFrames = 35;  // a pause this long is a clear boundary
-const double kSkipCost = 1.0;            // speech that belongs to no entry: each segment
+const double kBoundaryClearFrames = 30;  // a pause this long is a clear boundary
+const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 const double kSkipWeakCost = 0.2;        // ... a faint one
-const double kSkipCostPerSecond = 1.0;   // ... and each second of it
+const double kSkipCostPerSecond = 0.8;   // ... and each second of it
+const double kSkipOuterCost = 0.3;       // before the first entry or after the last (music)
+const double kSkipOuterPerSecond = 0.2;
 const double kEmptyEntryCost = 6.0;      // an entry given no speech
 const int kMaxFreePauses = 8;
 const int kBandFramesFirst = 9000;       // reach of a row, in speaking time, first pass
@@ -54,6 +57,7 @@ struct Layout {
 
 struct Pass {
     const double* expected;  // per entry, speaking frames
+    const double* expectedHead;  // per entry, speaking frames before its first mark
     const int* freePauses;
     const int* bandLow;   // per row, first position
     const int* bandHigh;  // per row, last position
@@ -79,9 +83,12 @@ double BoundaryCost(int pauseFrames) {
     return kBoundaryCost * Ramp(kBoundaryClearFrames - pauseFrames, 0, kBoundaryClearFrames - 5);
 }
 
-double SkipCost(const SpeechSegment* s) {
-    return (s->weak ? kSkipWeakCost : kSkipCost) +
-           kSkipCostPerSecond * (s->end - s->start) / kFramesPerSecond;
+double SkipCost(const SpeechSegment* s, bool outer) {
+    double seconds = (double)(s->end - s->start) / kFramesPerSecond;
+    if (outer) {
+        return kSkipOuterCost + kSkipOuterPerSecond * seconds;
+    }
+    return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
 }
 
 // Fills the back pointers of rows 0..count. Returns false when the last row cannot be
@@ -105,7 +112,7 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
     double total = 0;
     for (int p = low; p <= high; ++p) {
         if (p > 0) {
-            total += SkipCost(&layout->seg[p - 1]);
+            total += SkipCost(&layout->seg[p - 1], true);
         }
         current[p - low] = total;
         back[p - low] = p == 0 ? kNone : kFromSkip;
@@ -136,6 +143,8 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
             double freed[kMaxFreePauses];
             int freedCount = 0;
             double freedSum = 0;
+            bool longSeen = false;
+            double headNeeded = kHeadShare * pass->expectedHead[i];
             int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
             for (int q = p + 1; q <= nextHigh && q <= m; ++q) {
                 long long spoken = layout->spoken[q] - layout->spoken[p];
@@ -148,8 +157,14 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
                     double c = kInnerPauseCost *
                                Ramp(pause, kInnerPauseFreeFrames, kInnerPauseFullFrames);
                     innerSum += c;
-                    // The entry's marks excuse its longest pauses.
-                    if (freePauses > 0 && c > 0) {
+                    // The entry's marks excuse its longest pauses; not a first one that
+                    // comes too soon for its first mark (a filler before the line).
+                    bool excusable = true;
+                    if (c > 0 && !longSeen) {
+                        longSeen = true;
+                        excusable = layout->spoken[q - 1] - layout->spoken[p] >= headNeeded;
+                    }
+                    if (freePauses > 0 && c > 0 && excusable) {
                         if (freedCount < freePauses) {
                             freed[freedCount++] = c;
                             freedSum += c;
@@ -181,7 +196,7 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
         }
         // Speech after entry i that belongs to no entry.
         for (int q = nextLow + 1; q <= nextHigh; ++q) {
-            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1]);
+            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1], i + 1 == count);
             if (skipped < next[q - nextLow]) {
                 next[q - nextLow] = skipped;
                 nextBack[q - nextLow] = kFromSkip;
@@ -277,7 +292,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     layout.seg = speech.items;
     layout.segments = m;
     layout.tableSize = 8192;
-    size_t perEntry = 2 * sizeof(double) + 3 * sizeof(int);
+    size_t perEntry = 3 * sizeof(double) + 3 * sizeof(int);
     size_t perSegment = sizeof(long long) + 2 * sizeof(int);
     char* block = (char*)malloc(count * perEntry + (m + 1) * perSegment + 2 * sizeof(int) +
                                 layout.tableSize * sizeof(double) +
@@ -294,6 +309,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     double* weight = (double*)cursor;
     cursor += count * sizeof(double);
     double* expected = (double*)cursor;
+    cursor += count * sizeof(double);
+    double* expectedHead = (double*)cursor;
     cursor += count * sizeof(double);
     size_t* rowOffset = (size_t*)cursor;
     cursor += (count + 1) * sizeof(size_t);
@@ -354,6 +371,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         centres[i] = sum * framesPerMora;
         if (i < count) {
             expected[i] = weight[i] * framesPerMora;
+            expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora;
             sum += weight[i];
         }
     }
@@ -371,7 +389,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             outcome = kAlignOutOfMemory;
             break;
         }
-        Pass pass = {expected, freePauses, bandLow, bandHigh, rowOffset, back, startOf, endOf};
+        Pass pass = {expected, expectedHead, freePauses, bandLow, bandHigh, rowOffset, back, startOf, endOf};
         if (!RunPass(&layout, count, &pass)) {
             outcome = kAlignOutOfMemory;
             break;
@@ -406,6 +424,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
                 local = local < 0.6 ? 0.6 : (local > 1.6 ? 1.6 : local);
             }
             expected[i] = weight[i] * framesPerMora * local;
+            expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora * local;
         }
         for (size_t i = 0; i <= count; ++i) {
             int p = i < count ? (startOf[i] >= 0 ? startOf[i] : endOf[i]) : m;

@@ -7,10 +7,16 @@
 namespace {
 
 const int kBlockFrames = 50;         // the noise floor is followed in blocks of 0.5 s
-const int kFloorReachBlocks = 6;     // and taken as the quietest within 3 s either way
+const int kFloorReachBlocks = 10;    // over 5 s either way
+const double kFloorShare = 0.10;     // the level below which this share of the frames lie
 const int kOnsetReachFrames = 8;     // how far a run may grow into quieter frames at its edges
 const int kShortestRunFrames = 2;    // shorter runs are clicks
 const double kWeakBelowSpeechDb = 14.0;
+// A run this long where fewer than this share of frames differ from the one before by 3 dB or
+// more is a held sound, not speech (speech: about a third).
+const int kSteadyFrames = 50;
+const int kSwingSteps = 6;
+const double kSteadyShare = 0.15;
 
 double StepDb(int step) {
     return kQuietestLoudnessDb + step * 0.5;
@@ -75,33 +81,28 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         return kSpeechNone;
     }
 
-    // The floor near each block: the quietest smoothed frame within reach.
+    // The floor near each block: a low percentile of the frames within reach, which is the
+    // level of the pauses there (the quiet between phrases, or the music or noise under them).
     int blocks = (n + kBlockFrames - 1) / kBlockFrames;
-    unsigned char* blockFloor = (unsigned char*)malloc(2 * (size_t)blocks);
-    if (!blockFloor) {
+    unsigned char* nearFloor = (unsigned char*)malloc((size_t)blocks);
+    if (!nearFloor) {
         return kSpeechOutOfMemory;
     }
-    unsigned char* nearFloor = blockFloor + blocks;
+    size_t window[256] = {0};
+    size_t inWindow = 0;
+    int addedUpTo = 0, removedUpTo = 0;  // frames [removedUpTo, addedUpTo) are in the window
     for (int b = 0; b < blocks; ++b) {
-        int lowest = 255;
-        int last = (b + 1) * kBlockFrames < n ? (b + 1) * kBlockFrames : n;
-        for (int i = b * kBlockFrames; i < last; ++i) {
-            int a = loud[i > 0 ? i - 1 : i], c = loud[i + 1 < n ? i + 1 : i];
-            int smooth = (a + loud[i] + c) / 3;
-            if (smooth < lowest) {
-                lowest = smooth;
-            }
+        int first = (b - kFloorReachBlocks) * kBlockFrames;
+        int last = (b + kFloorReachBlocks + 1) * kBlockFrames;
+        first = first < 0 ? 0 : first;
+        last = last > n ? n : last;
+        for (; addedUpTo < last; ++addedUpTo, ++inWindow) {
+            ++window[loud[addedUpTo]];
         }
-        blockFloor[b] = (unsigned char)lowest;
-    }
-    for (int b = 0; b < blocks; ++b) {
-        int lowest = 255;
-        for (int k = b - kFloorReachBlocks; k <= b + kFloorReachBlocks; ++k) {
-            if (k >= 0 && k < blocks && blockFloor[k] < lowest) {
-                lowest = blockFloor[k];
-            }
+        for (; removedUpTo < first; ++removedUpTo, --inWindow) {
+            --window[loud[removedUpTo]];
         }
-        nearFloor[b] = (unsigned char)lowest;
+        nearFloor[b] = (unsigned char)Percentile(window, inWindow, kFloorShare);
     }
 
     // Runs with hysteresis: a run begins at a frame at or above `on` and ends before a
@@ -114,7 +115,7 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         if (i < n && i / kBlockFrames != thresholdsBlock) {
             thresholdsBlock = i / kBlockFrames;
             double floorDb = StepDb(nearFloor[thresholdsBlock]);
-            double above = 0.4 * (segments->speechDb - floorDb);
+            double above = 0.5 * (segments->speechDb - floorDb);
             above = above < 6.0 ? 6.0 : (above > 24.0 ? 24.0 : above);
             double on = floorDb + above;
             if (on < segments->speechDb - 32.0) {
@@ -160,7 +161,7 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         }
         ok = Append(segments, &capacity, start, end);
     }
-    free(blockFloor);
+    free(nearFloor);
     if (!ok) {
         FreeSpeechSegments(segments);
         return kSpeechOutOfMemory;
@@ -172,10 +173,16 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
     for (size_t s = 0; s < segments->count; ++s) {
         SpeechSegment* seg = &segments->items[s];
         int peak = 0;
+        int swings = 0;
         for (int i = seg->start; i < seg->end; ++i) {
             peak = loud[i] > peak ? loud[i] : peak;
+            if (i > seg->start && abs(loud[i] - loud[i - 1]) >= kSwingSteps) {
+                ++swings;
+            }
         }
-        seg->weak = peak < weakStep;
+        seg->swingShare = (float)swings / (seg->end - seg->start);
+        seg->weak = peak < weakStep ||
+                    (seg->end - seg->start >= kSteadyFrames && seg->swingShare < kSteadyShare);
     }
     return kSpeechFound;
 }

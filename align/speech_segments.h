@@ -12,7 +12,10 @@ const int kShortestPauseFrames = 3;
 struct SpeechSegment {
     int start;  // first frame
     int end;    // one past the last frame
-    bool weak;  // much quieter than the speech: a breath, a click, a noise
+    // Much quieter than the speech (a breath, a click, a noise), or too steady to be speech
+    // (a held tone of music): likely to belong to no entry.
+    bool weak;
+    float swingShare;  // share of frames 3 dB or more from the one before: speech swings
 };
 
 struct SpeechSegments {

@@ -99,7 +99,8 @@ double MoraeOf(unsigned long c) {
 }  // namespace
 
 SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
-    SpokenLength result = {0.0, 0};
+    SpokenLength result = {0.0, 0, 0.0};
+    bool pauseSeen = false;
     const unsigned char* p = (const unsigned char*)utf8;
     bool pauseAwaitingText = false;
     unsigned long previous = 0;
@@ -117,9 +118,13 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
             bool betweenDigits = (previous == '.' || previous == ',') && c >= '0' && c <= '9';
             if (pauseAwaitingText && !betweenDigits) {
                 ++result.innerPauses;
+                pauseSeen = true;
             }
             pauseAwaitingText = false;
             result.morae += morae;
+            if (!pauseSeen) {
+                result.moraeBeforeFirstPause = result.morae;
+            }
         } else if (IsPauseMark(c) && result.morae > 0.0) {
             pauseAwaitingText = true;
         }

@@ -9,6 +9,9 @@ struct SpokenLength {
     // Pause marks (、。！？ and their half-width forms) with more to say after them: the
     // places a reader may stop inside the text.
     int innerPauses;
+    // Morae before the first of those marks (all of them when there is none): a long pause
+    // much earlier than that is not the reader stopping at the mark.
+    double moraeBeforeFirstPause;
 };
 
 // Kana count one mora each (small ぁぃぅぇぉゃゅょゎ and sound marks nothing; っ, ん and ー one);

@@ -51,7 +51,10 @@ conditions=(clean speed pauses hesitation fillers runon reverb noise music intro
             mp3 m4a mp4)
 args=()
 for c in "${conditions[@]}"; do
-    recording=$(ls "$work/$c".* | grep -v '\.truth$' | head -n 1)
+    for ext in wav mp3 m4a mp4; do
+        recording=$work/$c.$ext
+        [ -f "$recording" ] && break
+    done
     rm -f "$work/$c.srt" "$work/$c.srt.doubt"
     align "$recording" "$bench/prose.txt" "$work/$c.srt" 2>"$work/$c.log" ||
         echo "$c: alignment failed: $(cat "$work/$c.log")" >&2
