@@ -12,6 +12,7 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <stdio.h>
 
 #include "align/speech_segments.h"
 
@@ -29,8 +30,11 @@ const double kBoundaryClearFrames = 30;  // a pause this long is a clear boundar
 const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 const double kSkipWeakCost = 0.2;        // ... a faint one
 const double kSkipCostPerSecond = 0.8;   // ... and each second of it
-const double kSkipOuterCost = 0.3;       // before the first entry or after the last (music)
-const double kSkipOuterPerSecond = 0.2;
+const double kSkipOuterPerSecond = 0.2;  // before the first entry or after the last (music)
+// A short run of speech between two long pauses inside an entry (a filler in a hesitation)
+// makes the second of them cost no more than this.
+const double kFillerInsideCost = 0.8;
+const int kFillerFrames = 80;
 const double kEmptyEntryCost = 6.0;      // an entry given no speech
 const int kMaxFreePauses = 8;
 const int kBandFramesFirst = 9000;       // reach of a row, in speaking time, first pass
@@ -86,7 +90,7 @@ double BoundaryCost(int pauseFrames) {
 double SkipCost(const SpeechSegment* s, bool outer) {
     double seconds = (double)(s->end - s->start) / kFramesPerSecond;
     if (outer) {
-        return kSkipOuterCost + kSkipOuterPerSecond * seconds;
+        return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipOuterPerSecond * seconds;
     }
     return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
 }
@@ -144,6 +148,7 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
             int freedCount = 0;
             double freedSum = 0;
             bool longSeen = false;
+            bool previousLong = false;
             double headNeeded = kHeadShare * pass->expectedHead[i];
             int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
             for (int q = p + 1; q <= nextHigh && q <= m; ++q) {
@@ -156,6 +161,12 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
                     int pause = layout->seg[q - 1].start - layout->seg[q - 2].end;
                     double c = kInnerPauseCost *
                                Ramp(pause, kInnerPauseFreeFrames, kInnerPauseFullFrames);
+                    const SpeechSegment* between = &layout->seg[q - 2];
+                    if (previousLong && between->end - between->start < kFillerFrames &&
+                        c > kFillerInsideCost) {
+                        c = kFillerInsideCost;
+                    }
+                    previousLong = pause >= kInnerPauseFreeFrames;
                     innerSum += c;
                     // The entry's marks excuse its longest pauses; not a first one that
                     // comes too soon for its first mark (a filler before the line).
@@ -447,6 +458,17 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         free(block);
         FreeSpeechSegments(&speech);
         return kAlignOutOfMemory;
+    }
+    if (getenv("ALIGN_DEBUG")) {
+        for (size_t i = 0; i < count; ++i) {
+            if (startOf[i] >= 0)
+                fprintf(stderr, "%zu: %.2f-%.2f spoken %lld expected %.0f head %.0f free %d\n", i + 1,
+                        speech.items[startOf[i]].start / 100.0, speech.items[endOf[i] - 1].end / 100.0,
+                        layout.spoken[endOf[i]] - layout.spoken[startOf[i]], expected[i],
+                        expectedHead[i], freePauses[i]);
+            else
+                fprintf(stderr, "%zu: empty\n", i + 1);
+        }
     }
     for (size_t i = 0; i < count; ++i) {
         entries[i].doubt = kDoubtNone;
