@@ -19,13 +19,13 @@
 namespace {
 
 // Costs (frames are 10 ms).
-const double kDurationSpread = 0.35;     // natural log of speaking-time ratio per unit of cost
+const double kDurationSpread = 0.3;     // natural log of speaking-time ratio per unit of cost
 const double kDurationSoftFrames = 30;   // keeps very short entries from weighing too much
 const double kInnerPauseCost = 3.0;      // a long pause inside an entry where no mark stands
 const double kInnerPauseFreeFrames = 12;
 const double kInnerPauseFullFrames = 40;
 const double kHeadShare = 0.4;  // a mark's pause comes after at least this share of its lead
-const double kBoundaryCost = 3.0;        // an entry edge with no pause beside it
+const double kBoundaryCost = 2.5;        // an entry edge with no pause beside it
 const double kBoundaryClearFrames = 30;  // a pause this long is a clear boundary
 const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 const double kSkipWeakCost = 0.2;        // ... a faint one
@@ -42,8 +42,8 @@ const int kBandFramesSecond = 3000;      // around the first pass's placement
 const int kLocalRateReach = 5;           // entries either side that set the local rate
 
 // Doubt.
-const double kDoubtfulRatio = 1.9;    // speaking time beyond this ratio to the expected
-const int kDoubtfulPauseFrames = 10;  // a boundary pause shorter than this
+const double kDoubtfulRatio = 1.6;    // speaking time beyond this ratio to the expected
+const int kDoubtfulPauseFrames = 15;  // a boundary pause shorter than this
 
 const int kNone = -3;      // unreachable
 const int kFromSkip = -1;  // back pointers that are not a segment position
@@ -62,6 +62,7 @@ struct Layout {
 struct Pass {
     const double* expected;  // per entry, speaking frames
     const double* expectedHead;  // per entry, speaking frames before its first mark
+    const double* expectedTail;  // per entry, speaking frames after its last mark
     const int* freePauses;
     const int* bandLow;   // per row, first position
     const int* bandHigh;  // per row, last position
@@ -149,6 +150,9 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
             double freedSum = 0;
             bool longSeen = false;
             bool previousLong = false;
+            double tailNeeded = kHeadShare * pass->expectedTail[i];
+            long long lastLongAt = -1;  // speaking frames before the last long pause
+            double lastLongExcused = 0;  // its cost, if its entry's marks excused it
             double headNeeded = kHeadShare * pass->expectedHead[i];
             int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
             for (int q = p + 1; q <= nextHigh && q <= m; ++q) {
@@ -175,6 +179,10 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
                         longSeen = true;
                         excusable = layout->spoken[q - 1] - layout->spoken[p] >= headNeeded;
                     }
+                    if (c > 0) {
+                        lastLongAt = layout->spoken[q - 1];
+                        lastLongExcused = freePauses > 0 && excusable ? c : 0;
+                    }
                     if (freePauses > 0 && c > 0 && excusable) {
                         if (freedCount < freePauses) {
                             freed[freedCount++] = c;
@@ -197,7 +205,12 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
                     continue;
                 }
                 double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
-                double cost = startCost + d * d + innerSum - freedSum +
+                // Nor a last one that leaves too little after it (a filler after the line).
+                double tailCost = 0;
+                if (lastLongAt >= 0 && layout->spoken[q] - lastLongAt < tailNeeded) {
+                    tailCost = lastLongExcused;
+                }
+                double cost = startCost + d * d + innerSum - freedSum + tailCost +
                               BoundaryCost(layout->pauseAfter[q - 1]);
                 if (cost < next[q - nextLow]) {
                     next[q - nextLow] = cost;
@@ -303,7 +316,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     layout.seg = speech.items;
     layout.segments = m;
     layout.tableSize = 8192;
-    size_t perEntry = 3 * sizeof(double) + 3 * sizeof(int);
+    size_t perEntry = 4 * sizeof(double) + 3 * sizeof(int);
     size_t perSegment = sizeof(long long) + 2 * sizeof(int);
     char* block = (char*)malloc(count * perEntry + (m + 1) * perSegment + 2 * sizeof(int) +
                                 layout.tableSize * sizeof(double) +
@@ -322,6 +335,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     double* expected = (double*)cursor;
     cursor += count * sizeof(double);
     double* expectedHead = (double*)cursor;
+    cursor += count * sizeof(double);
+    double* expectedTail = (double*)cursor;
     cursor += count * sizeof(double);
     size_t* rowOffset = (size_t*)cursor;
     cursor += (count + 1) * sizeof(size_t);
@@ -383,6 +398,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         if (i < count) {
             expected[i] = weight[i] * framesPerMora;
             expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora;
+            expectedTail[i] = lengths[i].moraeAfterLastPause * framesPerMora;
             sum += weight[i];
         }
     }
@@ -400,7 +416,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             outcome = kAlignOutOfMemory;
             break;
         }
-        Pass pass = {expected, expectedHead, freePauses, bandLow, bandHigh, rowOffset, back, startOf, endOf};
+        Pass pass = {expected, expectedHead, expectedTail, freePauses, bandLow, bandHigh, rowOffset, back, startOf, endOf};
         if (!RunPass(&layout, count, &pass)) {
             outcome = kAlignOutOfMemory;
             break;
@@ -436,6 +452,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             }
             expected[i] = weight[i] * framesPerMora * local;
             expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora * local;
+            expectedTail[i] = lengths[i].moraeAfterLastPause * framesPerMora * local;
         }
         for (size_t i = 0; i <= count; ++i) {
             int p = i < count ? (startOf[i] >= 0 ? startOf[i] : endOf[i]) : m;
@@ -480,8 +497,13 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             if (ratio > kDoubtfulRatio || ratio < 1.0 / kDoubtfulRatio) {
                 entries[i].doubt |= kDoubtWeak;
             }
-            bool weakStart = layout.pauseBefore[startOf[i]] < kDoubtfulPauseFrames;
-            bool weakEnd = layout.pauseAfter[endOf[i] - 1] < kDoubtfulPauseFrames;
+            // Raw pauses: a faint sound in the pause may be the start of the words.
+            int first = startOf[i], last = endOf[i] - 1;
+            bool weakStart = first > 0 && speech.items[first].start -
+                                                  speech.items[first - 1].end <
+                                              kDoubtfulPauseFrames;
+            bool weakEnd = last + 1 < m && speech.items[last + 1].start - speech.items[last].end <
+                                               kDoubtfulPauseFrames;
             if (weakStart) {
                 entries[i].doubt |= kDoubtWeak;
                 if (i > 0) {
@@ -495,8 +517,10 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     }
     for (size_t i = 0; i < count;) {
         if (startOf[i] >= 0) {
-            if (i > 0 && (entries[i - 1].doubt & kDoubtWeak) == 0 && startOf[i - 1] >= 0 &&
-                layout.pauseAfter[endOf[i - 1] - 1] < kDoubtfulPauseFrames) {
+            int previousEnd = i > 0 && startOf[i - 1] >= 0 ? endOf[i - 1] - 1 : -1;
+            if (previousEnd >= 0 && previousEnd + 1 < m &&
+                speech.items[previousEnd + 1].start - speech.items[previousEnd].end <
+                    kDoubtfulPauseFrames) {
                 entries[i].doubt |= kDoubtWeak;
             }
             ++i;

@@ -99,7 +99,7 @@ double MoraeOf(unsigned long c) {
 }  // namespace
 
 SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
-    SpokenLength result = {0.0, 0, 0.0};
+    SpokenLength result = {0.0, 0, 0.0, 0.0};
     bool pauseSeen = false;
     const unsigned char* p = (const unsigned char*)utf8;
     bool pauseAwaitingText = false;
@@ -119,9 +119,11 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
             if (pauseAwaitingText && !betweenDigits) {
                 ++result.innerPauses;
                 pauseSeen = true;
+                result.moraeAfterLastPause = 0.0;
             }
             pauseAwaitingText = false;
             result.morae += morae;
+            result.moraeAfterLastPause += morae;
             if (!pauseSeen) {
                 result.moraeBeforeFirstPause = result.morae;
             }

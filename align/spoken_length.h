@@ -12,6 +12,7 @@ struct SpokenLength {
     // Morae before the first of those marks (all of them when there is none): a long pause
     // much earlier than that is not the reader stopping at the mark.
     double moraeBeforeFirstPause;
+    double moraeAfterLastPause;  // the same after the last mark
 };
 
 // Kana count one mora each (small ぁぃぅぇぉゃゅょゎ and sound marks nothing; っ, ん and ー one);

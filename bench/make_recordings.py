@@ -134,8 +134,11 @@ def assemble(lines, readings, voice, condition, seed):
         if i + 1 == len(lines):
             rec.add(silence(0.8))
             break
-        if condition == "runon" and i % 5 == 2:
-            continue  # the next line follows at once
+        if condition == "runon" and i % 6 == 2:
+            # The next line follows with no pause one would hear: at most the 0.1 s of a
+            # word boundary, sometimes nothing at all.
+            rec.add(silence(rng.choice([0.0, 0.03, 0.06, 0.1])))
+            continue
         if condition == "fillers" and i % 3 == 1:
             kind = rng.choice(["filler", "filler", "breath", "cough"])
             rec.add(silence(pause * 0.6))
