@@ -12,7 +12,6 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
-#include <stdio.h>
 
 #include "align/speech_segments.h"
 
@@ -37,8 +36,8 @@ const double kFillerInsideCost = 0.8;
 const int kFillerFrames = 80;
 const double kEmptyEntryCost = 6.0;      // an entry given no speech
 const int kMaxFreePauses = 8;
-const int kBandFramesFirst = 9000;       // reach of a row, in speaking time, first pass
-const int kBandFramesSecond = 3000;      // around the first pass's placement
+const int kBandFramesFirst = 6000;       // reach of a row, in speaking time, first pass
+const int kBandFramesSecond = 1500;      // around the first pass's placement
 const int kLocalRateReach = 5;           // entries either side that set the local rate
 
 // Doubt.
@@ -132,7 +131,7 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
         }
         double expected = pass->expected[i];
         double lnExpected = log(expected + kDurationSoftFrames);
-        long long longest = (long long)(3 * expected) + 5 * kFramesPerSecond;
+        long long longest = (long long)(2.5 * expected) + 3 * kFramesPerSecond;
         int freePauses = pass->freePauses[i];
         for (int p = low; p <= high; ++p) {
             double base = current[p - low];
@@ -475,17 +474,6 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         free(block);
         FreeSpeechSegments(&speech);
         return kAlignOutOfMemory;
-    }
-    if (getenv("ALIGN_DEBUG")) {
-        for (size_t i = 0; i < count; ++i) {
-            if (startOf[i] >= 0)
-                fprintf(stderr, "%zu: %.2f-%.2f spoken %lld expected %.0f head %.0f free %d\n", i + 1,
-                        speech.items[startOf[i]].start / 100.0, speech.items[endOf[i] - 1].end / 100.0,
-                        layout.spoken[endOf[i]] - layout.spoken[startOf[i]], expected[i],
-                        expectedHead[i], freePauses[i]);
-            else
-                fprintf(stderr, "%zu: empty\n", i + 1);
-        }
     }
     for (size_t i = 0; i < count; ++i) {
         entries[i].doubt = kDoubtNone;

@@ -1,6 +1,6 @@
 // Frames of 10 ms from decoded sound: each block, whatever its format, rate and channel count,
-// is mixed down to one channel, band-limited to where speech lies (about 100 Hz to 4 kHz), and
-// every full frame appends its loudness (one byte) to a growing array. The whole recording is
+// is mixed down to one channel, and every full frame appends its loudness (one byte: its power
+// with its mean taken out, in dB) to a growing array. The whole recording is
 // never held; 10 hours are 3.6 million bytes.
 #pragma once
 
@@ -18,19 +18,16 @@ struct SoundFrames {
     size_t count;
     size_t capacity;
     bool outOfMemory;
-    // The frame being filled and the filters' state, carried from block to block.
+    // The frame being filled, carried from block to block.
+    double frameSum;
     double frameSquares;
-    long long frameSamples;  // samples taken into the frame so far
-    // Frames end at whole samples nearest to multiples of 10 ms since the rate last changed.
+    long long frameSamples;
+    // Frames end at the whole samples nearest to multiples of 10 ms since the rate last changed.
     long long originSamples;
     long long originFrames;
     long long nextFrameEnd;
     double samplesPerFrame;
     int sampleRate;
-    double highPass[4];  // x1, x2, y1, y2 of the high-pass section
-    double lowPass[4];   // the same for the low-pass section
-    double highCoefficients[5];
-    double lowCoefficients[5];
 };
 
 void BeginSoundFrames(SoundFrames* frames);

@@ -74,13 +74,18 @@ echo
 echo "44-minute narration: $(soxi -D "$long" | cut -d. -f1) s at 16 kHz, $(wc -l <"$work/long/long.txt") lines"
 best=
 for _ in 1 2 3; do
-    "$driver" "$long" "$work/long/long.txt" "$work/long/long.srt" 2>"$work/long/driver.log"
-    line=$(tail -n 1 "$work/long/driver.log")
-    echo "  driver: $line"
+    /usr/bin/time -f "total_wall_s=%e total_cpu_s=%U+%S" \
+        "$driver" "$long" "$work/long/long.txt" "$work/long/long.srt" 2>"$work/long/driver.log"
+    echo "  driver: $(tr '\n' ' ' <"$work/long/driver.log")"
 done
 /usr/bin/python3 -B "$bench/evaluate_srt.py" \
     "long=$work/long/long.truth,$work/long/long.srt,$work/long/long.srt.doubt" | sed 's/^/  /'
 for _ in 1 2 3; do
-    /usr/bin/time -f "  ffmpeg silencedetect: wall_s=%e peak_rss_kb=%M" \
+    /usr/bin/time -f "  ffmpeg silencedetect: wall_s=%e cpu_s=%U+%S peak_rss_kb=%M" \
         ffmpeg -v quiet -i "$long" -af silencedetect=n=-35dB:d=0.1 -f null - 2>&1 | tail -n 1
 done
+echo
+echo "10 hours: the 44-minute narration 14 times over, $((14 * $(wc -l <"$work/long/long.txt"))) entries"
+ALIGN_REPEAT=14 /usr/bin/time -f "total_wall_s=%e total_cpu_s=%U+%S" \
+    "$driver" "$long" "$work/long/long.txt" "$work/long/long10h.srt" 2>"$work/long/driver10h.log"
+echo "  driver: $(tr '\n' ' ' <"$work/long/driver10h.log")"

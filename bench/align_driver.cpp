@@ -4,6 +4,8 @@
 // 16-bit mono at 16 kHz on standard input (as `ffmpeg -i X -f s16le -ac 1 -ar 16000 -` gives).
 // The script is UTF-8, one entry per line. Writes the SRT, and OUT.srt.doubt with the numbers
 // of the entries in doubt; prints the time taken by each stage and the peak memory.
+// ALIGN_REPEAT=N feeds the recording, and takes the script, N times over (a long recording
+// for the memory figures without a file of that size).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,8 +81,15 @@ bool ReadSound(const char* path, SoundFrames* frames, double* analysing) {
     size_t frameBytes = (size_t)kBytes[format.sampleFormat] * format.channels;
     std::vector<unsigned char> block(frameBytes * 4096);
     *analysing = 0;
+    const char* repeatText = getenv("ALIGN_REPEAT");
+    int repeat = repeatText ? atoi(repeatText) : 1;
+    long dataStart = f != stdin ? ftell(f) : 0;
     for (;;) {
         size_t got = fread(block.data(), frameBytes, 4096, f);
+        if (got == 0 && f != stdin && --repeat > 0) {
+            fseek(f, dataStart, SEEK_SET);
+            continue;
+        }
         if (got == 0) {
             break;
         }
@@ -124,6 +133,10 @@ int main(int argc, char** argv) {
         lines.push_back(line);
     }
     fclose(script);
+    const char* repeatText = getenv("ALIGN_REPEAT");
+    for (int r = repeatText ? atoi(repeatText) : 1, size = (int)lines.size(); r > 1; --r) {
+        lines.insert(lines.end(), lines.begin(), lines.begin() + size);
+    }
 
     SoundFrames frames;
     BeginSoundFrames(&frames);
@@ -133,6 +146,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     double t0 = Now();
+    clock_t c0 = clock();
     std::vector<SpokenLength> lengths(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         lengths[i] = MeasureSpokenLength(lines[i].data(), lines[i].size());
@@ -140,6 +154,7 @@ int main(int argc, char** argv) {
     std::vector<AlignedEntry> entries(lines.size());
     AlignOutcome outcome = AlignEntries(&frames, lengths.data(), lines.size(), entries.data());
     double aligning = Now() - t0;
+    double aligningCpu = (double)(clock() - c0) / CLOCKS_PER_SEC;
     if (outcome != kAligned) {
         fprintf(stderr, "%s: alignment failed (%d)\n", argv[1], (int)outcome);
         return 1;
@@ -166,8 +181,8 @@ int main(int argc, char** argv) {
     fclose(doubt);
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    fprintf(stderr, "frames=%zu analysis_s=%.3f align_s=%.3f peak_rss_kb=%ld\n", frames.count,
-            analysing, aligning, usage.ru_maxrss);
+    fprintf(stderr, "frames=%zu analysis_s=%.3f align_s=%.3f align_cpu_s=%.3f peak_rss_kb=%ld\n",
+            frames.count, analysing, aligning, aligningCpu, usage.ru_maxrss);
     FreeSoundFrames(&frames);
     return 0;
 }

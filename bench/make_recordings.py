@@ -254,9 +254,9 @@ def make_long(script, outdir):
     script_lines = []
     for i in range(650):
         k = i % len(lines)
-        rec.entry([voice.say(readings[k], rng.choice([120, 130, 140]))])
+        rec.entry([voice.say(readings[k], rng.choice([150, 160, 170]))])
         script_lines.append(lines[k])
-        rec.add(silence(rng.uniform(0.7, 1.6)))
+        rec.add(silence(rng.uniform(0.4, 1.0)))
     raw = os.path.join(work, "long22.wav")
     write_wav(raw, rec.samples)
     run("sox", raw, "-r", "16000", os.path.join(outdir, "long.wav"))
