@@ -39,6 +39,8 @@ const int kMaxFreePauses = 8;
 const int kBandFramesFirst = 6000;       // reach of a row, in speaking time, first pass
 const int kBandFramesSecond = 1500;      // around the first pass's placement
 const int kLocalRateReach = 5;           // entries either side that set the local rate
+const double kFewestFramesPerMora = 6.0;
+const double kMostFramesPerMora = 25.0;
 
 // Doubt.
 const double kDoubtfulRatio = 1.6;    // speaking time beyond this ratio to the expected
@@ -381,7 +383,10 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         freePauses[i] = lengths[i].innerPauses < kMaxFreePauses ? lengths[i].innerPauses
                                                                 : kMaxFreePauses;
     }
+    // Speech runs at 4 to 16 morae a second; a few lines after long music could say otherwise.
     double framesPerMora = layout.spoken[m] / totalWeight;
+    framesPerMora = framesPerMora < kFewestFramesPerMora ? kFewestFramesPerMora : framesPerMora;
+    framesPerMora = framesPerMora > kMostFramesPerMora ? kMostFramesPerMora : framesPerMora;
 
     // First pass: entries spread over all the speech in proportion to their texts.
     double* centres = (double*)malloc((count + 1) * sizeof(double));

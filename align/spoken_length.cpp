@@ -103,7 +103,7 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
     bool pauseSeen = false;
     const unsigned char* p = (const unsigned char*)utf8;
     bool pauseAwaitingText = false;
-    unsigned long previous = 0;
+    unsigned long previous = 0, beforePrevious = 0;
     for (size_t i = 0; i < length;) {
         unsigned long c;
         size_t n = DecodeUtf8(p + i, length - i, &c);
@@ -114,8 +114,13 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
         i += n;
         double morae = MoraeOf(c);
         if (morae > 0.0) {
-            // A half-width full stop or comma between digits is a decimal point or separator.
-            bool betweenDigits = (previous == '.' || previous == ',') && c >= '0' && c <= '9';
+            // A full stop or comma between digits is a decimal point or a separator.
+            bool digit = (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
+            bool betweenDigits = digit && (previous == '.' || previous == ',' ||
+                                           previous == 0xFF0E || previous == 0xFF0C) &&
+                                 beforePrevious != 0 &&
+                                 ((beforePrevious >= '0' && beforePrevious <= '9') ||
+                                  (beforePrevious >= 0xFF10 && beforePrevious <= 0xFF19));
             if (pauseAwaitingText && !betweenDigits) {
                 ++result.innerPauses;
                 pauseSeen = true;
@@ -130,6 +135,7 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
         } else if (IsPauseMark(c) && result.morae > 0.0) {
             pauseAwaitingText = true;
         }
+        beforePrevious = previous;
         previous = c;
     }
     return result;
