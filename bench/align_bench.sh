@@ -25,14 +25,19 @@ if [ "$rebuild" = 1 ]; then
 fi
 converter=${1:-}
 
-# The recordings, again when the script or the generator changed.
-stamp=$work/.made
-if [ ! -f "$stamp" ] || [ "$bench/make_recordings.py" -nt "$stamp" ] ||
-   [ "$bench/prose.txt" -nt "$stamp" ]; then
-    echo "making the test recordings ..." >&2
-    /usr/bin/python3 -B "$bench/make_recordings.py" "$bench/prose.txt" "$work"
-    touch "$stamp"
-fi
+# The recordings of each script, again when the script or the generator changed.
+scripts=("$bench"/prose*.txt)
+for script in "${scripts[@]}"; do
+    dir=$work/$(basename "$script" .txt)
+    stamp=$dir/.made
+    if [ ! -f "$stamp" ] || [ "$bench/make_recordings.py" -nt "$stamp" ] ||
+       [ "$script" -nt "$stamp" ]; then
+        echo "making the test recordings of $(basename "$script") ..." >&2
+        mkdir -p "$dir"
+        /usr/bin/python3 -B "$bench/make_recordings.py" "$script" "$dir"
+        touch "$stamp"
+    fi
+done
 
 # Times one recording; WAV goes to the driver as it is, the rest through ffmpeg as raw PCM.
 align() {
@@ -50,18 +55,23 @@ align() {
 conditions=(clean speed pauses hesitation fillers runon reverb noise music intro wav24 float
             mp3 m4a mp4)
 args=()
-for c in "${conditions[@]}"; do
-    for ext in wav mp3 m4a mp4; do
-        recording=$work/$c.$ext
-        [ -f "$recording" ] && break
+lines=0
+for script in "${scripts[@]}"; do
+    dir=$work/$(basename "$script" .txt)
+    lines=$((lines + $(grep -c . "$script")))
+    for c in "${conditions[@]}"; do
+        for ext in wav mp3 m4a mp4; do
+            recording=$dir/$c.$ext
+            [ -f "$recording" ] && break
+        done
+        rm -f "$dir/$c.srt" "$dir/$c.srt.doubt"
+        align "$recording" "$script" "$dir/$c.srt" 2>"$dir/$c.log" ||
+            echo "$c: alignment failed: $(cat "$dir/$c.log")" >&2
+        args+=("$c=$dir/$c.truth,$dir/$c.srt,$dir/$c.srt.doubt")
     done
-    rm -f "$work/$c.srt" "$work/$c.srt.doubt"
-    align "$recording" "$bench/prose.txt" "$work/$c.srt" 2>"$work/$c.log" ||
-        echo "$c: alignment failed: $(cat "$work/$c.log")" >&2
-    args+=("$c=$work/$c.truth,$work/$c.srt,$work/$c.srt.doubt")
 done
 echo
-echo "Alignment accuracy (script: bench/prose.txt, $(wc -l <"$bench/prose.txt") lines)"
+echo "Alignment accuracy (${#scripts[@]} scripts, $lines lines, each read in every condition)"
 /usr/bin/python3 -B "$bench/evaluate_srt.py" "${args[@]}"
 
 [ "${ALIGN_BENCH_LONG:-1}" = 1 ] || exit 0

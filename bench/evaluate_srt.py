@@ -3,6 +3,7 @@
 
   evaluate_srt.py NAME=TRUTH,SRT[,DOUBT] ...
 
+Arguments of the same NAME are judged together, as one row.
 TRUTH has one line per entry: where its speech begins and ends, in seconds. SRT is any
 subtitle file with as many entries (its times are all that is read). DOUBT, if given, lists
 the numbers of the entries the aligner had doubts about (first word of each line); then the
@@ -45,37 +46,50 @@ def judge(truth, timed, doubted):
 
 
 def main():
+    # Recordings of the same name (one condition, several scripts) are judged together.
+    groups = {}
+    for arg in sys.argv[1:]:
+        name, files = arg.split("=", 1)
+        groups.setdefault(name, []).append(files.split(","))
     rows = []
     all_starts = all_ends = all_count = all_flagged = all_unflagged_wrong = 0
     all_errors = []
-    for arg in sys.argv[1:]:
-        name, files = arg.split("=", 1)
-        paths = files.split(",")
-        truth = [tuple(float(x) for x in l.split()) for l in open(paths[0]) if l.strip()]
-        try:
-            timed = read_srt(paths[1])
-        except OSError:
-            timed = []
-        doubted = set()
-        if len(paths) > 2:
+    for name, members in groups.items():
+        starts = ends = count = flagged = unflagged_wrong = unusable = 0
+        errors = []
+        for paths in members:
+            truth = [tuple(float(x) for x in l.split()) for l in open(paths[0]) if l.strip()]
             try:
-                doubted = {int(l.split()[0]) for l in open(paths[2]) if l.strip()}
+                timed = read_srt(paths[1])
             except OSError:
-                pass
-        if len(timed) != len(truth):
-            rows.append("%-12s %5d   no usable subtitle (%d entries)" % (name, len(truth), len(timed)))
-            all_count += len(truth)
-            continue
-        starts, ends, errors, unflagged_wrong = judge(truth, timed, doubted)
-        n = len(truth)
-        rows.append("%-12s %5d %9.1f%% %9.1f%% %9.0f %8d %10d" % (
-            name, n, 100.0 * starts / n, 100.0 * ends / n, 1000 * statistics.median(errors),
-            len(doubted), unflagged_wrong))
+                timed = []
+            doubted = set()
+            if len(paths) > 2:
+                try:
+                    doubted = {int(l.split()[0]) for l in open(paths[2]) if l.strip()}
+                except OSError:
+                    pass
+            count += len(truth)
+            if len(timed) != len(truth):
+                unusable += len(truth)
+                continue
+            s, e, errs, wrong = judge(truth, timed, doubted)
+            starts += s
+            ends += e
+            errors += errs
+            flagged += len(doubted)
+            unflagged_wrong += wrong
+        if unusable:
+            rows.append("%-12s %5d   %d entries without a usable subtitle" % (name, count, unusable))
+        else:
+            rows.append("%-12s %5d %9.1f%% %9.1f%% %9.0f %8d %10d" % (
+                name, count, 100.0 * starts / count, 100.0 * ends / count,
+                1000 * statistics.median(errors), flagged, unflagged_wrong))
         all_starts += starts
         all_ends += ends
-        all_count += n
+        all_count += count
         all_errors += errors
-        all_flagged += len(doubted)
+        all_flagged += flagged
         all_unflagged_wrong += unflagged_wrong
     print("%-12s %5s %10s %10s %9s %8s %10s" % ("recording", "lines", "starts ok", "ends ok",
                                                  "median ms", "flagged", "unflagged"))
