@@ -45,6 +45,8 @@ const double kMostFramesPerMora = 25.0;
 // Doubt.
 const double kDoubtfulRatio = 1.6;    // speaking time beyond this ratio to the expected
 const int kDoubtfulPauseFrames = 15;  // a boundary pause shorter than this
+const double kDoubtfulMargin = 1.5;   // another start this little worse
+const int kMarginFrames = 25;         // counts as another start this far away
 
 const int kNone = -3;      // unreachable
 const int kFromSkip = -1;  // back pointers that are not a segment position
@@ -71,6 +73,8 @@ struct Pass {
     int* back;
     int* startOf;  // per entry, first segment or -1
     int* endOf;    // per entry, one past its last segment
+    float* forward;  // per cell, the least cost to get there (for the margins), or NULL
+    float* margin;   // per entry, see Margins, or NULL
 };
 
 double LnSoft(const Layout* layout, long long frames) {
@@ -97,8 +101,151 @@ double SkipCost(const SpeechSegment* s, bool outer) {
     return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
 }
 
-// Fills the back pointers of rows 0..count. Returns false when the last row cannot be
-// reached (which the bands rule out) or memory ran out.
+// Calls visit(q, cost) for each end q in [qFirst, qLast] of entry i begun at segment p (its
+// segments are p..q-1): the cost of its speaking time, its boundaries and its inner pauses.
+template <typename Visit>
+void VisitEnds(const Layout* layout, const Pass* pass, size_t i, int p, int qFirst, int qLast,
+               Visit visit) {
+    double expected = pass->expected[i];
+    double lnExpected = log(expected + kDurationSoftFrames);
+    long long longest = (long long)(2.5 * expected) + 3 * kFramesPerSecond;
+    int freePauses = pass->freePauses[i];
+    double startCost = BoundaryCost(layout->pauseBefore[p]);
+    double innerSum = 0;
+    double freed[kMaxFreePauses];
+    int freedCount = 0;
+    double freedSum = 0;
+    bool longSeen = false;
+    bool previousLong = false;
+    double headNeeded = kHeadShare * pass->expectedHead[i];
+    double tailNeeded = kHeadShare * pass->expectedTail[i];
+    long long lastLongAt = -1;   // speaking frames before the last long pause
+    double lastLongExcused = 0;  // its cost, if the entry's marks excused it
+    for (int q = p + 1; q <= qLast; ++q) {
+        long long spoken = layout->spoken[q] - layout->spoken[p];
+        if (spoken > longest && q > p + 1) {
+            break;
+        }
+        if (q > p + 1) {
+            // The pause between segments q-2 and q-1 is now inside the entry.
+            int pause = layout->seg[q - 1].start - layout->seg[q - 2].end;
+            double c = kInnerPauseCost * Ramp(pause, kInnerPauseFreeFrames, kInnerPauseFullFrames);
+            const SpeechSegment* between = &layout->seg[q - 2];
+            if (previousLong && between->end - between->start < kFillerFrames &&
+                c > kFillerInsideCost) {
+                c = kFillerInsideCost;
+            }
+            previousLong = pause >= kInnerPauseFreeFrames;
+            innerSum += c;
+            // The entry's marks excuse its longest pauses; not a first one that comes too
+            // soon for its first mark (a filler before the line).
+            bool excusable = true;
+            if (c > 0 && !longSeen) {
+                longSeen = true;
+                excusable = layout->spoken[q - 1] - layout->spoken[p] >= headNeeded;
+            }
+            if (c > 0) {
+                lastLongAt = layout->spoken[q - 1];
+                lastLongExcused = freePauses > 0 && excusable ? c : 0;
+            }
+            if (freePauses > 0 && c > 0 && excusable) {
+                if (freedCount < freePauses) {
+                    freed[freedCount++] = c;
+                    freedSum += c;
+                } else {
+                    int smallest = 0;
+                    for (int k = 1; k < freedCount; ++k) {
+                        if (freed[k] < freed[smallest]) {
+                            smallest = k;
+                        }
+                    }
+                    if (c > freed[smallest]) {
+                        freedSum += c - freed[smallest];
+                        freed[smallest] = c;
+                    }
+                }
+            }
+        }
+        if (q < qFirst) {
+            continue;
+        }
+        double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
+        // Nor a last one that leaves too little after it (a filler after the line).
+        double tailCost = 0;
+        if (lastLongAt >= 0 && layout->spoken[q] - lastLongAt < tailNeeded) {
+            tailCost = lastLongExcused;
+        }
+        visit(q, startCost + d * d + innerSum - freedSum + tailCost +
+                     BoundaryCost(layout->pauseAfter[q - 1]));
+    }
+}
+
+// Skipping is cheaper before the first entry and after the last.
+bool OuterRow(size_t row, size_t count) {
+    return row == 0 || row == count;
+}
+
+// For each entry, how much the best placement that starts it elsewhere (a quarter second or
+// more away) costs beyond the best: the costs to finish from each position are taken from the
+// end backwards, and joined to the costs to get there that the forward pass kept.
+void Margins(const Layout* layout, size_t count, Pass* pass, double* row, size_t widest) {
+    int m = layout->segments;
+    double* later = row;  // row i+1 of the costs to finish
+    double* here = row + widest;
+    int low = pass->bandLow[count], high = pass->bandHigh[count];
+    later[high - low] = high == m ? 0 : HUGE_VAL;
+    for (int p = high - 1; p >= low; --p) {
+        later[p - low] = later[p + 1 - low] + SkipCost(&layout->seg[p], true);
+    }
+    for (size_t i = count; i-- > 0;) {
+        int laterLow = low, laterHigh = high;
+        low = pass->bandLow[i];
+        high = pass->bandHigh[i];
+        const float* forward = pass->forward + pass->rowOffset[i];
+        int chosen = pass->startOf[i];
+        double best = HUGE_VAL, elsewhere = HUGE_VAL;
+        bool outer = OuterRow(i, count);
+        for (int p = high; p >= low; --p) {
+            double finish = HUGE_VAL;
+            if (p < high) {
+                finish = here[p + 1 - low] + SkipCost(&layout->seg[p], outer);
+            }
+            if (p >= laterLow && p <= laterHigh) {
+                double empty = kEmptyEntryCost + later[p - laterLow];
+                finish = empty < finish ? empty : finish;
+            }
+            double entry = HUGE_VAL;
+            int qFirst = p + 1 > laterLow ? p + 1 : laterLow;
+            if (p < m) {
+                VisitEnds(layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
+                          [&](int q, double cost) {
+                              double through = cost + later[q - laterLow];
+                              entry = through < entry ? through : entry;
+                          });
+            }
+            finish = entry < finish ? entry : finish;
+            here[p - low] = finish;
+            if (entry < HUGE_VAL && forward[p - low] < HUGE_VAL && chosen >= 0) {
+                double total = forward[p - low] + entry;
+                int distance = layout->seg[p].start - layout->seg[chosen].start;
+                if (p == chosen) {
+                    best = total;
+                } else if ((distance > kMarginFrames || distance < -kMarginFrames) &&
+                           total < elsewhere) {
+                    elsewhere = total;
+                }
+            }
+        }
+        pass->margin[i] = (float)(chosen >= 0 ? elsewhere - best : 0);
+        double* t = later;
+        later = here;
+        here = t;
+    }
+}
+
+// Fills the back pointers of rows 0..count and each entry's place; with pass->margin, also
+// how much worse the best placement is that starts the entry elsewhere. Returns false when
+// memory ran out.
 bool RunPass(const Layout* layout, size_t count, Pass* pass) {
     int m = layout->segments;
     size_t widest = 0;
@@ -112,6 +259,7 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
     }
     double* current = row;
     double* next = row + widest;
+    float* forward = pass->forward;  // all rows, for the margins
     // Row 0: only skipping.
     int low = pass->bandLow[0], high = pass->bandHigh[0];
     int* back = pass->back + pass->rowOffset[0];
@@ -122,6 +270,9 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
         }
         current[p - low] = total;
         back[p - low] = p == 0 ? kNone : kFromSkip;
+        if (forward) {
+            forward[pass->rowOffset[0] + (p - low)] = (float)total;
+        }
     }
     for (size_t i = 0; i < count; ++i) {
         int nextLow = pass->bandLow[i + 1], nextHigh = pass->bandHigh[i + 1];
@@ -131,10 +282,6 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
             next[k] = HUGE_VAL;
             nextBack[k] = kNone;
         }
-        double expected = pass->expected[i];
-        double lnExpected = log(expected + kDurationSoftFrames);
-        long long longest = (long long)(2.5 * expected) + 3 * kFramesPerSecond;
-        int freePauses = pass->freePauses[i];
         for (int p = low; p <= high; ++p) {
             double base = current[p - low];
             if (base == HUGE_VAL) {
@@ -144,87 +291,27 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
                 next[p - nextLow] = base + kEmptyEntryCost;
                 nextBack[p - nextLow] = kFromEmpty;
             }
-            double startCost = base + BoundaryCost(layout->pauseBefore[p]);
-            double innerSum = 0;
-            double freed[kMaxFreePauses];
-            int freedCount = 0;
-            double freedSum = 0;
-            bool longSeen = false;
-            bool previousLong = false;
-            double tailNeeded = kHeadShare * pass->expectedTail[i];
-            long long lastLongAt = -1;  // speaking frames before the last long pause
-            double lastLongExcused = 0;  // its cost, if its entry's marks excused it
-            double headNeeded = kHeadShare * pass->expectedHead[i];
             int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
-            for (int q = p + 1; q <= nextHigh && q <= m; ++q) {
-                long long spoken = layout->spoken[q] - layout->spoken[p];
-                if (spoken > longest && q > p + 1) {
-                    break;
-                }
-                if (q > p + 1) {
-                    // The pause between segments q-2 and q-1 is now inside the entry.
-                    int pause = layout->seg[q - 1].start - layout->seg[q - 2].end;
-                    double c = kInnerPauseCost *
-                               Ramp(pause, kInnerPauseFreeFrames, kInnerPauseFullFrames);
-                    const SpeechSegment* between = &layout->seg[q - 2];
-                    if (previousLong && between->end - between->start < kFillerFrames &&
-                        c > kFillerInsideCost) {
-                        c = kFillerInsideCost;
-                    }
-                    previousLong = pause >= kInnerPauseFreeFrames;
-                    innerSum += c;
-                    // The entry's marks excuse its longest pauses; not a first one that
-                    // comes too soon for its first mark (a filler before the line).
-                    bool excusable = true;
-                    if (c > 0 && !longSeen) {
-                        longSeen = true;
-                        excusable = layout->spoken[q - 1] - layout->spoken[p] >= headNeeded;
-                    }
-                    if (c > 0) {
-                        lastLongAt = layout->spoken[q - 1];
-                        lastLongExcused = freePauses > 0 && excusable ? c : 0;
-                    }
-                    if (freePauses > 0 && c > 0 && excusable) {
-                        if (freedCount < freePauses) {
-                            freed[freedCount++] = c;
-                            freedSum += c;
-                        } else {
-                            int smallest = 0;
-                            for (int k = 1; k < freedCount; ++k) {
-                                if (freed[k] < freed[smallest]) {
-                                    smallest = k;
-                                }
-                            }
-                            if (c > freed[smallest]) {
-                                freedSum += c - freed[smallest];
-                                freed[smallest] = c;
-                            }
-                        }
-                    }
-                }
-                if (q < qFirst) {
-                    continue;
-                }
-                double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
-                // Nor a last one that leaves too little after it (a filler after the line).
-                double tailCost = 0;
-                if (lastLongAt >= 0 && layout->spoken[q] - lastLongAt < tailNeeded) {
-                    tailCost = lastLongExcused;
-                }
-                double cost = startCost + d * d + innerSum - freedSum + tailCost +
-                              BoundaryCost(layout->pauseAfter[q - 1]);
-                if (cost < next[q - nextLow]) {
-                    next[q - nextLow] = cost;
-                    nextBack[q - nextLow] = p;
-                }
-            }
+            VisitEnds(layout, pass, i, p, qFirst, nextHigh < m ? nextHigh : m,
+                      [&](int q, double cost) {
+                          if (base + cost < next[q - nextLow]) {
+                              next[q - nextLow] = base + cost;
+                              nextBack[q - nextLow] = p;
+                          }
+                      });
         }
         // Speech after entry i that belongs to no entry.
+        bool outer = OuterRow(i + 1, count);
         for (int q = nextLow + 1; q <= nextHigh; ++q) {
-            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1], i + 1 == count);
+            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1], outer);
             if (skipped < next[q - nextLow]) {
                 next[q - nextLow] = skipped;
                 nextBack[q - nextLow] = kFromSkip;
+            }
+        }
+        if (forward) {
+            for (int k = 0; k < width; ++k) {
+                forward[pass->rowOffset[i + 1] + k] = (float)next[k];
             }
         }
         double* t = current;
@@ -234,9 +321,18 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
         high = nextHigh;
     }
     bool reached = high == m && current[m - low] < HUGE_VAL;
-    free(row);
     if (!reached) {
-        return false;
+        // The bands leave no way through (a run of speech longer than a band): every entry
+        // is placed in what room there is.
+        free(row);
+        for (size_t i = 0; i < count; ++i) {
+            pass->startOf[i] = -1;
+            pass->endOf[i] = 0;
+            if (pass->margin) {
+                pass->margin[i] = 0;
+            }
+        }
+        return true;
     }
     // Back from the end.
     int p = m;
@@ -262,6 +358,10 @@ bool RunPass(const Layout* layout, size_t count, Pass* pass) {
             break;
         }
     }
+    if (pass->margin) {
+        Margins(layout, count, pass, row, widest);
+    }
+    free(row);
     return true;
 }
 
@@ -317,7 +417,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     layout.seg = speech.items;
     layout.segments = m;
     layout.tableSize = 8192;
-    size_t perEntry = 4 * sizeof(double) + 3 * sizeof(int);
+    size_t perEntry = 4 * sizeof(double) + 3 * sizeof(int) + sizeof(float);
     size_t perSegment = sizeof(long long) + 2 * sizeof(int);
     char* block = (char*)malloc(count * perEntry + (m + 1) * perSegment + 2 * sizeof(int) +
                                 layout.tableSize * sizeof(double) +
@@ -345,6 +445,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     cursor += (m + 1) * sizeof(int);
     layout.pauseAfter = (int*)cursor;
     cursor += (m + 1) * sizeof(int);
+    float* margin = (float*)cursor;
+    cursor += count * sizeof(float);
     int* freePauses = (int*)cursor;
     cursor += count * sizeof(int);
     int* startOf = (int*)cursor;
@@ -393,6 +495,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     double* ratios = (double*)malloc((2 * kLocalRateReach + 1) * sizeof(double));
     AlignOutcome outcome = kAligned;
     int* back = NULL;
+    float* forward = NULL;
     if (!centres || !ratios) {
         outcome = kAlignOutOfMemory;
     }
@@ -415,17 +518,21 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             cells += (size_t)(bandHigh[i] - bandLow[i] + 1);
         }
         free(back);
+        // The last pass also keeps the costs to each cell, for the margins.
+        bool last = passNumber == 1;
         back = (int*)malloc(cells * sizeof(int));
-        if (!back) {
+        forward = last ? (float*)malloc(cells * sizeof(float)) : NULL;
+        if (!back || (last && !forward)) {
             outcome = kAlignOutOfMemory;
             break;
         }
-        Pass pass = {expected, expectedHead, expectedTail, freePauses, bandLow, bandHigh, rowOffset, back, startOf, endOf};
+        Pass pass = {expected, expectedHead, expectedTail, freePauses, bandLow,   bandHigh,
+                     rowOffset, back,         startOf,      endOf,      forward, last ? margin : NULL};
         if (!RunPass(&layout, count, &pass)) {
             outcome = kAlignOutOfMemory;
             break;
         }
-        if (passNumber == 1) {
+        if (last) {
             break;
         }
         // The speaking rate, overall from the entries placed, then near each entry.
@@ -464,6 +571,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         }
     }
     free(back);
+    free(forward);
     free(centres);
     free(ratios);
     if (outcome != kAligned) {
@@ -505,6 +613,13 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             }
             if (weakEnd) {
                 entries[i].doubt |= kDoubtWeak;
+            }
+            // Starting elsewhere would fit about as well: it and the entry before it.
+            if (margin[i] < kDoubtfulMargin) {
+                entries[i].doubt |= kDoubtWeak;
+                if (i > 0) {
+                    entries[i - 1].doubt |= kDoubtWeak;
+                }
             }
         }
     }
