@@ -9,6 +9,9 @@ namespace {
 const int kBlockFrames = 50;         // the noise floor is followed in blocks of 0.5 s
 const int kFloorReachBlocks = 10;    // over 5 s either way
 const double kFloorShare = 0.10;     // the level below which this share of the frames lie
+const int kSpeechReachBlocks = 30;   // speech: over 15 s either way
+const double kSpeechShare = 0.95;
+const double kSpeechDriftDb = 12.0;  // how far below the whole's the speech may drift
 const int kOnsetReachFrames = 8;     // how far a run may grow into quieter frames at its edges
 const int kShortestRunFrames = 2;    // shorter runs are clicks
 const double kWeakBelowSpeechDb = 14.0;
@@ -41,6 +44,27 @@ int Percentile(const size_t* histogram, size_t total, double share) {
         }
     }
     return 255;
+}
+
+// For each block, the Percentile of the frames within `reach` blocks either way.
+void SlidePercentile(const unsigned char* loud, int n, int reach, double share,
+                     unsigned char* out, int blocks) {
+    size_t window[256] = {0};
+    size_t inWindow = 0;
+    int addedUpTo = 0, removedUpTo = 0;  // frames [removedUpTo, addedUpTo) are in the window
+    for (int b = 0; b < blocks; ++b) {
+        int first = (b - reach) * kBlockFrames;
+        int last = (b + reach + 1) * kBlockFrames;
+        first = first < 0 ? 0 : first;
+        last = last > n ? n : last;
+        for (; addedUpTo < last; ++addedUpTo, ++inWindow) {
+            ++window[loud[addedUpTo]];
+        }
+        for (; removedUpTo < first; ++removedUpTo, --inWindow) {
+            --window[loud[removedUpTo]];
+        }
+        out[b] = (unsigned char)Percentile(window, inWindow, share);
+    }
 }
 
 bool Append(SpeechSegments* segments, size_t* capacity, int start, int end) {
@@ -83,26 +107,21 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
 
     // The floor near each block: a low percentile of the frames within reach, which is the
     // level of the pauses there (the quiet between phrases, or the music or noise under them).
+    // The speech near each block: a high percentile within a wider reach, so that a reader
+    // who drifts away from the microphone is still heard; never far below the whole's.
     int blocks = (n + kBlockFrames - 1) / kBlockFrames;
-    unsigned char* nearFloor = (unsigned char*)malloc((size_t)blocks);
+    unsigned char* nearFloor = (unsigned char*)malloc(2 * (size_t)blocks);
     if (!nearFloor) {
         return kSpeechOutOfMemory;
     }
-    size_t window[256] = {0};
-    size_t inWindow = 0;
-    int addedUpTo = 0, removedUpTo = 0;  // frames [removedUpTo, addedUpTo) are in the window
+    unsigned char* nearSpeech = nearFloor + blocks;
+    SlidePercentile(loud, n, kFloorReachBlocks, kFloorShare, nearFloor, blocks);
+    SlidePercentile(loud, n, kSpeechReachBlocks, kSpeechShare, nearSpeech, blocks);
+    int lowestSpeech = DbStep(segments->speechDb - kSpeechDriftDb);
     for (int b = 0; b < blocks; ++b) {
-        int first = (b - kFloorReachBlocks) * kBlockFrames;
-        int last = (b + kFloorReachBlocks + 1) * kBlockFrames;
-        first = first < 0 ? 0 : first;
-        last = last > n ? n : last;
-        for (; addedUpTo < last; ++addedUpTo, ++inWindow) {
-            ++window[loud[addedUpTo]];
+        if (nearSpeech[b] < lowestSpeech) {
+            nearSpeech[b] = (unsigned char)lowestSpeech;
         }
-        for (; removedUpTo < first; ++removedUpTo, --inWindow) {
-            --window[loud[removedUpTo]];
-        }
-        nearFloor[b] = (unsigned char)Percentile(window, inWindow, kFloorShare);
     }
 
     // Runs with hysteresis: a run begins at a frame at or above `on` and ends before a
@@ -115,11 +134,12 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         if (i < n && i / kBlockFrames != thresholdsBlock) {
             thresholdsBlock = i / kBlockFrames;
             double floorDb = StepDb(nearFloor[thresholdsBlock]);
-            double above = 0.5 * (segments->speechDb - floorDb);
+            double speechDb = StepDb(nearSpeech[thresholdsBlock]);
+            double above = 0.5 * (speechDb - floorDb);
             above = above < 6.0 ? 6.0 : (above > 24.0 ? 24.0 : above);
             double on = floorDb + above;
-            if (on < segments->speechDb - 32.0) {
-                on = segments->speechDb - 32.0;
+            if (on < speechDb - 32.0) {
+                on = speechDb - 32.0;
             }
             double off = on - 4.0 > floorDb + 3.0 ? on - 4.0 : floorDb + 3.0;
             onStep = DbStep(on);
@@ -161,17 +181,17 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         }
         ok = Append(segments, &capacity, start, end);
     }
-    free(nearFloor);
-    if (!ok) {
-        FreeSpeechSegments(segments);
-        return kSpeechOutOfMemory;
-    }
-    if (segments->count == 0) {
+    if (!ok || segments->count == 0) {
+        free(nearFloor);
+        if (!ok) {
+            FreeSpeechSegments(segments);
+            return kSpeechOutOfMemory;
+        }
         return kSpeechNone;
     }
-    int weakStep = DbStep(segments->speechDb - kWeakBelowSpeechDb);
     for (size_t s = 0; s < segments->count; ++s) {
         SpeechSegment* seg = &segments->items[s];
+        int weakStep = nearSpeech[seg->start / kBlockFrames] - (int)(2 * kWeakBelowSpeechDb);
         int peak = 0;
         int swings = 0;
         for (int i = seg->start; i < seg->end; ++i) {
@@ -184,6 +204,7 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         seg->weak = peak < weakStep ||
                     (seg->end - seg->start >= kSteadyFrames && seg->swingShare < kSteadyShare);
     }
+    free(nearFloor);
     return kSpeechFound;
 }
 

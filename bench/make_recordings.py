@@ -9,13 +9,15 @@ entry, start and end of its speech in seconds):
   clean, speed (each line at its own speed), pauses (long and short), hesitation (long
   pauses, sometimes a filler, at a comma), fillers (えーと, あのー, breaths and coughs between
   lines), runon (some lines run into the next), reverb, noise (about 18 dB below the speech),
-  music (tones about 18 dB below), intro (music before the first line), and the clean one as
+  music (tones about 18 dB below), intro (music before the first line), drift (the reader
+  grows up to 15 dB quieter and comes back, over a faint hiss), and the clean one as
   24-bit stereo and float WAV, MP3, M4A and MP4.
 
   make_recordings.py SCRIPT.txt OUTDIR            the conditions above
   make_recordings.py --long SCRIPT.txt OUTDIR     one 44-minute 16 kHz narration of 650 lines
 """
 import array
+import math
 import os
 import random
 import subprocess
@@ -232,6 +234,20 @@ def make_conditions(script, outdir):
         for line in truth.splitlines():
             s, e = (float(x) for x in line.split())
             f.write("%.3f\t%.3f\n" % (s + shift, e + shift))
+    # A reader who drifts away from the microphone and back (down to 15 dB quieter), in a
+    # room with a faint hiss.
+    samples = read_wav(clean)
+    drifting = array.array("h", samples)
+    n = len(samples)
+    for i in range(n):
+        gain = 10 ** (-15 * math.sin(math.pi * i / n) ** 2 / 20)
+        drifting[i] = int(samples[i] * gain)
+    quiet = os.path.join(work, "drift-speech.wav")
+    write_wav(quiet, drifting)
+    run("sox", "-n", "-r", str(RATE), "-b", "16", noise, "synth", str(seconds), "pinknoise")
+    mix_under(clean, noise, derived("drift"), 45)
+    os.replace(os.path.join(outdir, "drift.wav"), os.path.join(work, "hiss.wav"))
+    run("sox", "-m", quiet, os.path.join(work, "hiss.wav"), os.path.join(outdir, "drift.wav"))
     run("sox", clean, "-b", "24", "-r", "44100", "-c", "2", derived("wav24"))
     run("sox", clean, "-e", "floating-point", "-b", "32", "-r", "48000", derived("float"))
     ff = ["ffmpeg", "-y", "-v", "error"]
