@@ -24,8 +24,8 @@ const double kInnerPauseCost = 3.0;      // a long pause inside an entry where n
 const double kInnerPauseFreeFrames = 12;
 const double kInnerPauseFullFrames = 40;
 const double kHeadShare = 0.4;  // a mark's pause comes after at least this share of its lead
-const double kBoundaryCost = 2.5;        // an entry edge with no pause beside it
-const double kBoundaryClearFrames = 30;  // a pause this long is a clear boundary
+const double kBoundaryCost = 2.0;        // an entry edge with no pause beside it
+const double kBoundaryClearFrames = 50;  // a pause this long is a clear boundary
 const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 const double kSkipWeakCost = 0.2;        // ... a faint one
 const double kSkipCostPerSecond = 0.8;   // ... and each second of it
@@ -35,6 +35,7 @@ const double kSkipOuterPerSecond = 0.2;  // before the first entry or after the 
 const double kFillerInsideCost = 0.8;
 const int kFillerFrames = 80;
 const double kEmptyEntryCost = 6.0;      // an entry given no speech
+const double kWeakStartCost = 3.0;       // an entry that begins with a faint sound
 const int kMaxFreePauses = 8;
 const int kBandFramesFirst = 6000;       // reach of a row, in speaking time, first pass
 const int kBandFramesSecond = 1500;      // around the first pass's placement
@@ -110,7 +111,9 @@ void VisitEnds(const Layout* layout, const Pass* pass, size_t i, int p, int qFir
     double lnExpected = log(expected + kDurationSoftFrames);
     long long longest = (long long)(2.5 * expected) + 3 * kFramesPerSecond;
     int freePauses = pass->freePauses[i];
-    double startCost = BoundaryCost(layout->pauseBefore[p]);
+    // A faint sound (a breath, a click) before the words is unlikely to be where they begin.
+    // (One after them may well be where they end: the last syllable fades.)
+    double startCost = BoundaryCost(layout->pauseBefore[p]) + (layout->seg[p].weak ? kWeakStartCost : 0);
     double innerSum = 0;
     double freed[kMaxFreePauses];
     int freedCount = 0;
@@ -598,13 +601,9 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             if (ratio > kDoubtfulRatio || ratio < 1.0 / kDoubtfulRatio) {
                 entries[i].doubt |= kDoubtWeak;
             }
-            // Raw pauses: a faint sound in the pause may be the start of the words.
-            int first = startOf[i], last = endOf[i] - 1;
-            bool weakStart = first > 0 && speech.items[first].start -
-                                                  speech.items[first - 1].end <
-                                              kDoubtfulPauseFrames;
-            bool weakEnd = last + 1 < m && speech.items[last + 1].start - speech.items[last].end <
-                                               kDoubtfulPauseFrames;
+            // Pauses as the alignment saw them: a faint breath in one does not shorten it.
+            bool weakStart = layout.pauseBefore[startOf[i]] < kDoubtfulPauseFrames;
+            bool weakEnd = layout.pauseAfter[endOf[i] - 1] < kDoubtfulPauseFrames;
             if (weakStart) {
                 entries[i].doubt |= kDoubtWeak;
                 if (i > 0) {
@@ -625,10 +624,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     }
     for (size_t i = 0; i < count;) {
         if (startOf[i] >= 0) {
-            int previousEnd = i > 0 && startOf[i - 1] >= 0 ? endOf[i - 1] - 1 : -1;
-            if (previousEnd >= 0 && previousEnd + 1 < m &&
-                speech.items[previousEnd + 1].start - speech.items[previousEnd].end <
-                    kDoubtfulPauseFrames) {
+            if (i > 0 && startOf[i - 1] >= 0 &&
+                layout.pauseAfter[endOf[i - 1] - 1] < kDoubtfulPauseFrames) {
                 entries[i].doubt |= kDoubtWeak;
             }
             ++i;

@@ -15,11 +15,6 @@ const double kSpeechDriftDb = 12.0;  // how far below the whole's the speech may
 const int kOnsetReachFrames = 8;     // how far a run may grow into quieter frames at its edges
 const int kShortestRunFrames = 2;    // shorter runs are clicks
 const double kWeakBelowSpeechDb = 14.0;
-// A run this long where fewer than this share of frames differ from the one before by 3 dB or
-// more is a held sound, not speech (speech: about a third).
-const int kSteadyFrames = 50;
-const int kSwingSteps = 6;
-const double kSteadyShare = 0.15;
 
 double StepDb(int step) {
     return kQuietestLoudnessDb + step * 0.5;
@@ -193,16 +188,10 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         SpeechSegment* seg = &segments->items[s];
         int weakStep = nearSpeech[seg->start / kBlockFrames] - (int)(2 * kWeakBelowSpeechDb);
         int peak = 0;
-        int swings = 0;
         for (int i = seg->start; i < seg->end; ++i) {
             peak = loud[i] > peak ? loud[i] : peak;
-            if (i > seg->start && abs(loud[i] - loud[i - 1]) >= kSwingSteps) {
-                ++swings;
-            }
         }
-        seg->swingShare = (float)swings / (seg->end - seg->start);
-        seg->weak = peak < weakStep ||
-                    (seg->end - seg->start >= kSteadyFrames && seg->swingShare < kSteadyShare);
+        seg->weak = peak < weakStep;
     }
     free(nearFloor);
     return kSpeechFound;

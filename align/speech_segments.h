@@ -12,10 +12,9 @@ const int kShortestPauseFrames = 3;
 struct SpeechSegment {
     int start;  // first frame
     int end;    // one past the last frame
-    // Much quieter than the speech (a breath, a click, a noise), or too steady to be speech
-    // (a held tone of music): likely to belong to no entry.
+    // Much quieter than the speech near it: a breath, a click, a noise. Likely to belong to
+    // no entry, and never where an entry begins or ends.
     bool weak;
-    float swingShare;  // share of frames 3 dB or more from the one before: speech swings
 };
 
 struct SpeechSegments {

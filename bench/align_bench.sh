@@ -52,7 +52,7 @@ align() {
     fi
 }
 
-conditions=(clean speed pauses hesitation fillers runon reverb noise music intro drift wav24 float
+conditions=(clean speed pauses hesitation fillers breaths runon reverb noise music intro drift wav24 float
             mp3 m4a mp4)
 args=()
 lines=0

@@ -8,7 +8,8 @@ entry, start and end of its speech in seconds):
 
   clean, speed (each line at its own speed), pauses (long and short), hesitation (long
   pauses, sometimes a filler, at a comma), fillers (えーと, あのー, breaths and coughs between
-  lines), runon (some lines run into the next), reverb, noise (about 18 dB below the speech),
+  lines), breaths (an audible breath just before every other line), runon (some lines run
+  into the next), reverb, noise (about 18 dB below the speech),
   music (tones about 18 dB below), intro (music before the first line), drift (the reader
   grows up to 15 dB quieter and comes back, over a faint hiss), and the clean one as
   24-bit stereo and float WAV, MP3, M4A and MP4.
@@ -23,6 +24,7 @@ import random
 import subprocess
 import sys
 import wave
+import zlib
 
 RATE = 22050
 TRIM_LEVEL = 300  # about -40 dB of full scale: below it a clip's edge is silence
@@ -136,6 +138,12 @@ def assemble(lines, readings, voice, condition, seed):
         if i + 1 == len(lines):
             rec.add(silence(0.8))
             break
+        if condition == "breaths" and i % 2 == 0:
+            # An audible breath just before the next line, as a reader takes one.
+            rec.add(silence(pause * 0.7))
+            rec.add(noise_burst(rng.uniform(0.3, 0.5), rng.uniform(0.02, 0.05), rng, "pink"))
+            rec.add(silence(rng.uniform(0.03, 0.15)))
+            continue
         if condition == "runon" and i % 6 == 2:
             # The next line follows with no pause one would hear: at most the 0.1 s of a
             # word boundary, sometimes nothing at all.
@@ -203,9 +211,10 @@ def make_conditions(script, outdir):
     lines = [l.strip() for l in open(script, encoding="utf-8") if l.strip()]
     readings = [reading(l) for l in lines]
     voice = Voice(work)
-    names = ["clean", "speed", "pauses", "hesitation", "fillers", "runon"]
-    for k, name in enumerate(names):
-        assemble(lines, readings, voice, name, 100 + k).save(outdir, name)
+    names = ["clean", "speed", "pauses", "hesitation", "fillers", "breaths", "runon"]
+    for name in names:
+        # Each condition's own draw, whatever conditions come before it.
+        assemble(lines, readings, voice, name, zlib.crc32(name.encode())).save(outdir, name)
     clean = os.path.join(outdir, "clean.wav")
     truth = open(os.path.join(outdir, "clean.truth")).read()
     seconds = float(truth.split()[-1]) + 1.0
