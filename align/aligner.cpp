@@ -19,12 +19,12 @@ namespace {
 
 // Costs (frames are 10 ms).
 const double kDurationSpread = 0.3;     // natural log of speaking-time ratio per unit of cost
-const double kDurationSoftFrames = 30;   // keeps very short entries from weighing too much
-const double kInnerPauseCost = 3.0;      // a long pause inside an entry where no mark stands
+const double kDurationSoftFrames = 30;  // keeps very short entries from weighing too much
+const double kInnerPauseCost = 3.0;     // a long pause inside an entry where no mark stands
 const double kInnerPauseFreeFrames = 12;
 const double kInnerPauseFullFrames = 40;
-const double kHeadShare = 0.4;  // a mark's pause comes after at least this share of its lead
-const double kBoundaryCost = 2.0;        // an entry edge with no pause beside it
+const double kHeadShare = 0.4;     // a mark's pause comes after at least this share of its lead
+const double kBoundaryCost = 2.0;  // an entry edge with no pause beside it
 const double kBoundaryClearFrames = 50;  // a pause this long is a clear boundary
 const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 const double kSkipWeakCost = 0.2;        // ... a faint one
@@ -34,12 +34,12 @@ const double kSkipOuterPerSecond = 0.2;  // before the first entry or after the 
 // makes the second of them cost no more than this.
 const double kFillerInsideCost = 0.8;
 const int kFillerFrames = 80;
-const double kEmptyEntryCost = 6.0;      // an entry given no speech
-const double kWeakStartCost = 3.0;       // an entry that begins with a faint sound
+const double kEmptyEntryCost = 6.0;  // an entry given no speech
+const double kWeakStartCost = 3.0;   // an entry that begins with a faint sound
 const int kMaxFreePauses = 8;
-const int kBandFramesFirst = 6000;       // reach of a row, in speaking time, first pass
-const int kBandFramesSecond = 1500;      // around the first pass's placement
-const int kLocalRateReach = 5;           // entries either side that set the local rate
+const int kBandFramesFirst = 6000;   // reach of a row, in speaking time, first pass
+const int kBandFramesSecond = 1500;  // around the first pass's placement
+const int kLocalRateReach = 5;       // entries either side that set the local rate
 const double kFewestFramesPerMora = 6.0;
 const double kMostFramesPerMora = 25.0;
 
@@ -64,7 +64,7 @@ struct Layout {
 };
 
 struct Pass {
-    const double* expected;  // per entry, speaking frames
+    const double* expected;      // per entry, speaking frames
     const double* expectedHead;  // per entry, speaking frames before its first mark
     const double* expectedTail;  // per entry, speaking frames after its last mark
     const int* freePauses;
@@ -72,8 +72,8 @@ struct Pass {
     const int* bandHigh;  // per row, last position
     size_t* rowOffset;    // per row, where its back pointers start
     int* back;
-    int* startOf;  // per entry, first segment or -1
-    int* endOf;    // per entry, one past its last segment
+    int* startOf;    // per entry, first segment or -1
+    int* endOf;      // per entry, one past its last segment
     float* forward;  // per cell, the least cost to get there (for the margins), or NULL
     float* margin;   // per entry, see Margins, or NULL
 };
@@ -113,7 +113,8 @@ void VisitEnds(const Layout* layout, const Pass* pass, size_t i, int p, int qFir
     int freePauses = pass->freePauses[i];
     // A faint sound (a breath, a click) before the words is unlikely to be where they begin.
     // (One after them may well be where they end: the last syllable fades.)
-    double startCost = BoundaryCost(layout->pauseBefore[p]) + (layout->seg[p].weak ? kWeakStartCost : 0);
+    double startCost =
+        BoundaryCost(layout->pauseBefore[p]) + (layout->seg[p].weak ? kWeakStartCost : 0);
     double innerSum = 0;
     double freed[kMaxFreePauses];
     int freedCount = 0;
@@ -400,6 +401,28 @@ int CompareDoubles(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// The timing rules: starts never go back and leave the entry before at least kTightestMs;
+// ends linger, last at least kShortestMs where there is room, and stop kGapMs before the next.
+void ApplyTimingRules(AlignedEntry* entries, const long long* speechEnd, size_t count) {
+    for (size_t i = 1; i < count; ++i) {
+        long long earliest = entries[i - 1].startMs + kTightestMs + kGapMs;
+        if (entries[i].startMs < earliest) {
+            entries[i].startMs = earliest;
+            entries[i].doubt |= kDoubtSqueezed;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        long long end = speechEnd[i] + kLingerMs;
+        if (end < entries[i].startMs + kShortestMs) {
+            end = entries[i].startMs + kShortestMs;
+        }
+        if (i + 1 < count && end > entries[i + 1].startMs - kGapMs) {
+            end = entries[i + 1].startMs - kGapMs;
+        }
+        entries[i].endMs = end;
+    }
+}
+
 }  // namespace
 
 AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths, size_t count,
@@ -485,8 +508,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     for (size_t i = 0; i < count; ++i) {
         weight[i] = lengths[i].morae > 1.0 ? lengths[i].morae : 1.0;
         totalWeight += weight[i];
-        freePauses[i] = lengths[i].innerPauses < kMaxFreePauses ? lengths[i].innerPauses
-                                                                : kMaxFreePauses;
+        freePauses[i] =
+            lengths[i].innerPauses < kMaxFreePauses ? lengths[i].innerPauses : kMaxFreePauses;
     }
     // Speech runs at 4 to 16 morae a second; a few lines after long music could say otherwise.
     double framesPerMora = layout.spoken[m] / totalWeight;
@@ -529,8 +552,9 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
             outcome = kAlignOutOfMemory;
             break;
         }
-        Pass pass = {expected, expectedHead, expectedTail, freePauses, bandLow,   bandHigh,
-                     rowOffset, back,         startOf,      endOf,      forward, last ? margin : NULL};
+        Pass pass = {expected, expectedHead, expectedTail, freePauses,
+                     bandLow,  bandHigh,     rowOffset,    back,
+                     startOf,  endOf,        forward,      last ? margin : NULL};
         if (!RunPass(&layout, count, &pass)) {
             outcome = kAlignOutOfMemory;
             break;
@@ -551,8 +575,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         }
         for (size_t i = 0; i < count; ++i) {
             int n = 0;
-            for (long long j = (long long)i - kLocalRateReach;
-                 j <= (long long)i + kLocalRateReach; ++j) {
+            for (long long j = (long long)i - kLocalRateReach; j <= (long long)i + kLocalRateReach;
+                 ++j) {
                 if (j >= 0 && j < (long long)count && startOf[j] >= 0) {
                     ratios[n++] = (layout.spoken[endOf[j]] - layout.spoken[startOf[j]]) /
                                   (weight[j] * framesPerMora);
@@ -649,26 +673,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         i = last + 1;
     }
 
-    // The timing rules: starts never go back and leave the entry before some room; ends
-    // linger, last at least kShortestMs where there is room, and stop kGapMs before the next.
-    const long long tightest = 1;
-    for (size_t i = 1; i < count; ++i) {
-        long long earliest = entries[i - 1].startMs + tightest + kGapMs;
-        if (entries[i].startMs < earliest) {
-            entries[i].startMs = earliest;
-            entries[i].doubt |= kDoubtSqueezed;
-        }
-    }
-    for (size_t i = 0; i < count; ++i) {
-        long long end = speechEnd[i] + kLingerMs;
-        if (end < entries[i].startMs + kShortestMs) {
-            end = entries[i].startMs + kShortestMs;
-        }
-        if (i + 1 < count && end > entries[i + 1].startMs - kGapMs) {
-            end = entries[i + 1].startMs - kGapMs;
-        }
-        entries[i].endMs = end;
-    }
+    ApplyTimingRules(entries, speechEnd, count);
     free(speechEnd);
     free(block);
     FreeSpeechSegments(&speech);

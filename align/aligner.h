@@ -9,9 +9,10 @@
 #include "align/spoken_length.h"
 
 // Timing rules.
-const long long kLingerMs = 500;     // an entry may outlast its last words by this much
-const long long kGapMs = 83;         // two frames at 24 per second before the next entry
-const long long kShortestMs = 833;   // 5/6 s where there is room
+const long long kLingerMs = 500;    // an entry may outlast its last words by this much
+const long long kGapMs = 83;        // two frames at 24 per second before the next entry
+const long long kShortestMs = 833;  // 5/6 s where there is room
+const long long kTightestMs = 100;  // a squeezed entry still shows this long
 
 enum EntryDoubt {
     kDoubtNone = 0,
@@ -27,8 +28,8 @@ struct AlignedEntry {
 
 enum AlignOutcome {
     kAligned,
-    kAlignNoSpeech,      // the recording holds no speech (silence, or steady noise)
-    kAlignNoEntries,     // no entry, or no entry with anything to say
+    kAlignNoSpeech,   // the recording holds no speech (silence, or steady noise)
+    kAlignNoEntries,  // no entry, or no entry with anything to say
     kAlignOutOfMemory,
 };
 

@@ -33,8 +33,7 @@ struct SoundFrames {
 void BeginSoundFrames(SoundFrames* frames);
 // Takes one block; the shape of a SoundConsumer. Returns false (stop) only when memory ran
 // out. `frames` is a SoundFrames*.
-bool AddSoundBlock(void* frames, const SoundFormat* format, const void* samples,
-                   size_t frameCount);
+bool AddSoundBlock(void* frames, const SoundFormat* format, const void* samples, size_t frameCount);
 // Closes the last frame if at least half of it was filled.
 void EndSoundFrames(SoundFrames* frames);
 void FreeSoundFrames(SoundFrames* frames);

@@ -6,10 +6,10 @@
 
 namespace {
 
-const int kBlockFrames = 50;         // the noise floor is followed in blocks of 0.5 s
-const int kFloorReachBlocks = 10;    // over 5 s either way
-const double kFloorShare = 0.10;     // the level below which this share of the frames lie
-const int kSpeechReachBlocks = 30;   // speech: over 15 s either way
+const int kBlockFrames = 50;        // the noise floor is followed in blocks of 0.5 s
+const int kFloorReachBlocks = 10;   // over 5 s either way
+const double kFloorShare = 0.10;    // the level below which this share of the frames lie
+const int kSpeechReachBlocks = 30;  // speech: over 15 s either way
 const double kSpeechShare = 0.95;
 const double kSpeechDriftDb = 12.0;  // how far below the whole's the speech may drift
 const int kOnsetReachFrames = 8;     // how far a run may grow into quieter frames at its edges
@@ -42,8 +42,8 @@ int Percentile(const size_t* histogram, size_t total, double share) {
 }
 
 // For each block, the Percentile of the frames within `reach` blocks either way.
-void SlidePercentile(const unsigned char* loud, int n, int reach, double share,
-                     unsigned char* out, int blocks) {
+void SlidePercentile(const unsigned char* loud, int n, int reach, double share, unsigned char* out,
+                     int blocks) {
     size_t window[256] = {0};
     size_t inWindow = 0;
     int addedUpTo = 0, removedUpTo = 0;  // frames [removedUpTo, addedUpTo) are in the window
@@ -165,13 +165,11 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
         }
         // Grow into the quieter frames at either edge: soft onsets and fading ends.
         int previousEnd = segments->count ? segments->items[segments->count - 1].end : 0;
-        for (int k = 0; k < kOnsetReachFrames && start - 1 > previousEnd &&
-                        loud[start - 1] >= edgeStep;
-             ++k) {
+        for (int k = 0;
+             k < kOnsetReachFrames && start - 1 > previousEnd && loud[start - 1] >= edgeStep; ++k) {
             --start;
         }
-        for (int k = 0; k < kOnsetReachFrames && end < n && end < i && loud[end] >= edgeStep;
-             ++k) {
+        for (int k = 0; k < kOnsetReachFrames && end < n && end < i && loud[end] >= edgeStep; ++k) {
             ++end;
         }
         ok = Append(segments, &capacity, start, end);

@@ -41,23 +41,26 @@ size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
     return need;
 }
 
+// Small kana: part of the mora before them. (Small っ and ッ are a mora of their own.)
+const unsigned short kSmallKana[] = {
+    0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3083, 0x3085, 0x3087, 0x308E,  // ぁぃぅぇぉゃゅょゎ
+    0x3095, 0x3096,                                                          // ゕゖ
+    0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5, 0x30E7, 0x30EE,  // ァィゥェォャュョヮ
+    0x30F5, 0x30F6,                                                          // ヵヶ
+};
+
 bool IsSmallKana(unsigned long c) {
-    switch (c) {
-        case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049:  // ぁぃぅぇぉ
-        case 0x3083: case 0x3085: case 0x3087: case 0x308E:                // ゃゅょゎ
-        case 0x3095: case 0x3096:                                          // ゕゖ
-        case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9:  // ァィゥェォ
-        case 0x30E3: case 0x30E5: case 0x30E7: case 0x30EE:                // ャュョヮ
-        case 0x30F5: case 0x30F6:                                          // ヵヶ
+    for (unsigned short small : kSmallKana) {
+        if (c == small) {
             return true;
+        }
     }
     return (c >= 0xFF67 && c <= 0xFF6E) || (c >= 0x31F0 && c <= 0x31FF);  // ｧ..ｮ, ㇰ..ㇿ
 }
 
 bool IsPauseMark(unsigned long c) {
-    return c == 0x3001 || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF0C ||
-           c == 0xFF0E || c == 0xFF61 || c == 0xFF64 || c == ',' || c == '.' || c == '!' ||
-           c == '?';
+    return c == 0x3001 || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF0C || c == 0xFF0E ||
+           c == 0xFF61 || c == 0xFF64 || c == ',' || c == '.' || c == '!' || c == '?';
 }
 
 double MoraeOf(unsigned long c) {
@@ -116,11 +119,12 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
         if (morae > 0.0) {
             // A full stop or comma between digits is a decimal point or a separator.
             bool digit = (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
-            bool betweenDigits = digit && (previous == '.' || previous == ',' ||
-                                           previous == 0xFF0E || previous == 0xFF0C) &&
-                                 beforePrevious != 0 &&
-                                 ((beforePrevious >= '0' && beforePrevious <= '9') ||
-                                  (beforePrevious >= 0xFF10 && beforePrevious <= 0xFF19));
+            bool betweenDigits =
+                digit &&
+                (previous == '.' || previous == ',' || previous == 0xFF0E || previous == 0xFF0C) &&
+                beforePrevious != 0 &&
+                ((beforePrevious >= '0' && beforePrevious <= '9') ||
+                 (beforePrevious >= 0xFF10 && beforePrevious <= 0xFF19));
             if (pauseAwaitingText && !betweenDigits) {
                 ++result.innerPauses;
                 pauseSeen = true;

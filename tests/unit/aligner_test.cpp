@@ -14,7 +14,8 @@
 namespace {
 
 struct Span {
-    double from, to;  // seconds
+    double from, to;     // seconds
+    double quieter = 0;  // dB below the speech (a breath)
 };
 
 // Frames of a recording `seconds` long: speech that swings like syllables within each span,
@@ -31,13 +32,15 @@ struct Recording {
             double db = floorDb;
             for (const Span& s : speech) {
                 if (i >= s.from * kFramesPerSecond && i < s.to * kFramesPerSecond) {
-                    db = syllables[i % 10];
+                    db = syllables[i % 10] - s.quieter;
                 }
             }
             frames.loudness[i] = (unsigned char)((db - kQuietestLoudnessDb) * 2);
         }
     }
-    ~Recording() { FreeSoundFrames(&frames); }
+    ~Recording() {
+        FreeSoundFrames(&frames);
+    }
 };
 
 SpokenLength Plain(double morae) {
@@ -69,15 +72,27 @@ TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
         std::vector<double> morae;
         std::vector<long long> starts, ends;
     } cases[] = {
-        {"lines apart linger 0.5 s", {{1, 3}, {4, 6}, {7, 9}}, {16, 16, 16},
-         {1000, 4000, 7000}, {3500, 6500, 9500}},
-        {"a short pause: the end comes 83 ms before the next start", {{1, 3}, {3.4, 5.4}},
-         {16, 16}, {1000, 3400}, {3317, 5900}},
+        {"lines apart linger 0.5 s",
+         {{1, 3}, {4, 6}, {7, 9}},
+         {16, 16, 16},
+         {1000, 4000, 7000},
+         {3500, 6500, 9500}},
+        {"a short pause: the end comes 83 ms before the next start",
+         {{1, 3}, {3.4, 5.4}},
+         {16, 16},
+         {1000, 3400},
+         {3317, 5900}},
         {"a short line lasts 5/6 s", {{1, 1.3}, {3, 5}}, {2.4, 16}, {1000, 3000}, {1833, 5500}},
-        {"... unless the next line starts sooner", {{1, 1.3}, {1.6, 3.6}}, {2.4, 16},
-         {1000, 1600}, {1517, 4100}},
-        {"lines of different lengths", {{0.5, 1.5}, {2.5, 6.5}, {7.2, 8.2}, {9, 12}},
-         {8, 32, 8, 24}, {500, 2500, 7200, 9000}, {2000, 7000, 8700, 12500}},
+        {"... unless the next line starts sooner",
+         {{1, 1.3}, {1.6, 3.6}},
+         {2.4, 16},
+         {1000, 1600},
+         {1517, 4100}},
+        {"lines of different lengths",
+         {{0.5, 1.5}, {2.5, 6.5}, {7.2, 8.2}, {9, 12}},
+         {8, 32, 8, 24},
+         {500, 2500, 7200, 9000},
+         {2000, 7000, 8700, 12500}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -112,12 +127,18 @@ TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) 
          {{0.3, 8.3}, {9.5, 11.5}, {12.5, 14.5}, {15.5, 17.5}, {18.5, 20.5}, {21.5, 23.5}},
          {Plain(16), Plain(16), Plain(16), Plain(16), Plain(16)},
          {9500, 12500, 15500, 18500, 21500}},
-        {"a filler before a line", {{1, 3}, {3.8, 4.3}, {4.7, 6.7}, {7.5, 9.5}},
+        {"a filler before a line",
+         {{1, 3}, {3.8, 4.3}, {4.7, 6.7}, {7.5, 9.5}},
          {Plain(16), Plain(16), Plain(16)},
          {1000, 4700, 7500}},
-        {"a cough between lines", {{1, 3}, {3.7, 3.9}, {4.5, 6.5}},
+        {"a cough between lines",
+         {{1, 3}, {3.7, 3.9}, {4.5, 6.5}},
          {Plain(16), Plain(16)},
          {1000, 4500}},
+        {"a breath just before a line",
+         {{1, 3}, {4.0, 4.4, 25}, {4.5, 6.5}, {7.5, 9.5}},
+         {Plain(16), Plain(16), Plain(16)},
+         {1000, 4500, 7500}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -41,9 +41,7 @@ void PutSample(SampleFormat format, double v, std::string* out) {
             out->append((const char*)&f, 4);
             break;
         }
-        case kSampleFloat64:
-            out->append((const char*)&v, 8);
-            break;
+        case kSampleFloat64: out->append((const char*)&v, 8); break;
     }
 }
 
@@ -90,8 +88,8 @@ TEST(SoundFrames, EveryFormatAndRateGivesFramesOfTenMillisecondsAndTheSineLoudne
     for (SampleFormat format : formats) {
         for (int rate : rates) {
             for (int channels : channelCounts) {
-                SCOPED_TRACE("format " + std::to_string(format) + ", rate " +
-                             std::to_string(rate) + ", channels " + std::to_string(channels));
+                SCOPED_TRACE("format " + std::to_string(format) + ", rate " + std::to_string(rate) +
+                             ", channels " + std::to_string(channels));
                 SoundFormat shape = {rate, channels, format};
                 SoundFrames frames;
                 BeginSoundFrames(&frames);

@@ -29,8 +29,7 @@ TEST(SpokenLength, CountsMoraeAndInnerPauses) {
         {"時々", 2 * kanji, 0, 2 * kanji, 2 * kanji},
         {"駅へ", kanji + 1, 0, kanji + 1, kanji + 1},
         // Half-width letters and digits less than full-width ones.
-        {"abc", 3 * kMoraeHalfWidthLetter, 0, 3 * kMoraeHalfWidthLetter,
-         3 * kMoraeHalfWidthLetter},
+        {"abc", 3 * kMoraeHalfWidthLetter, 0, 3 * kMoraeHalfWidthLetter, 3 * kMoraeHalfWidthLetter},
         {"123", 3 * kMoraeHalfWidthDigit, 0, 3 * kMoraeHalfWidthDigit, 3 * kMoraeHalfWidthDigit},
         {"ＡＢ", 2 * kMoraeFullWidthLatin, 0, 2 * kMoraeFullWidthLatin, 2 * kMoraeFullWidthLatin},
         {"３．５", 2 * kMoraeFullWidthLatin, 0, 2 * kMoraeFullWidthLatin, 2 * kMoraeFullWidthLatin},
