@@ -107,6 +107,9 @@ double SkipCost(const SpeechSegment* s, bool outer) {
 template <typename Visit>
 void VisitEnds(const Layout* layout, const Pass* pass, size_t i, int p, int qFirst, int qLast,
                Visit visit) {
+    if (p >= layout->segments) {
+        return;  // no speech left to begin with
+    }
     double expected = pass->expected[i];
     double lnExpected = log(expected + kDurationSoftFrames);
     long long longest = (long long)(2.5 * expected) + 3 * kFramesPerSecond;
@@ -220,13 +223,11 @@ void Margins(const Layout* layout, size_t count, Pass* pass, double* row, size_t
             }
             double entry = HUGE_VAL;
             int qFirst = p + 1 > laterLow ? p + 1 : laterLow;
-            if (p < m) {
-                VisitEnds(layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
-                          [&](int q, double cost) {
-                              double through = cost + later[q - laterLow];
-                              entry = through < entry ? through : entry;
-                          });
-            }
+            VisitEnds(layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
+                      [&](int q, double cost) {
+                          double through = cost + later[q - laterLow];
+                          entry = through < entry ? through : entry;
+                      });
             finish = entry < finish ? entry : finish;
             here[p - low] = finish;
             if (entry < HUGE_VAL && forward[p - low] < HUGE_VAL && chosen >= 0) {

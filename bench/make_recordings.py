@@ -281,7 +281,7 @@ def make_long(script, outdir):
         k = i % len(lines)
         rec.entry([voice.say(readings[k], rng.choice([150, 160, 170]))])
         script_lines.append(lines[k])
-        rec.add(silence(rng.uniform(0.4, 1.0)))
+        rec.add(silence(rng.uniform(0.5, 1.1)))
     raw = os.path.join(work, "long22.wav")
     write_wav(raw, rec.samples)
     run("sox", raw, "-r", "16000", os.path.join(outdir, "long.wav"))

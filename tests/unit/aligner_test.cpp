@@ -180,21 +180,24 @@ TEST(Aligner, PlacesEveryEntryAndFlagsThoseItCouldNotPlace) {
         std::vector<Span> speech;
         size_t entries;
         size_t flaggedAtLeast;
+        size_t squeezedAtLeast;
     } cases[] = {
-        {"six lines, speech for one", {{1, 3}}, 6, 5},
-        {"three lines, speech for two at the very end", {{10, 12}, {12.5, 14.5}}, 3, 1},
-        {"two lines run together with no pause", {{1, 5}, {6, 8}}, 3, 2},
+        {"six lines, speech for one", {{1, 3}}, 6, 5, 5},
+        {"three lines, speech for two at the very end", {{10, 12}, {12.5, 14.5}}, 3, 1, 1},
+        {"two lines run together with no pause", {{1, 5}, {6, 8}}, 3, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Recording r(c.speech, c.speech.back().to);  // no room after the last speech
         std::vector<SpokenLength> lengths(c.entries, Plain(16));
         std::vector<AlignedEntry> entries = Align(r, lengths);
-        size_t flagged = 0;
+        size_t flagged = 0, squeezed = 0;
         for (const AlignedEntry& e : entries) {
             flagged += e.doubt != kDoubtNone;
+            squeezed += (e.doubt & kDoubtSqueezed) != 0;
         }
         EXPECT_GE(flagged, c.flaggedAtLeast);
+        EXPECT_GE(squeezed, c.squeezedAtLeast);
         ExpectRulesKept(entries);
     }
 }
