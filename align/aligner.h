@@ -29,11 +29,13 @@ struct AlignedEntry {
 enum AlignOutcome {
     kAligned,
     kAlignNoSpeech,   // the recording holds no speech (silence, or steady noise)
-    kAlignNoEntries,  // no entry, or no entry with anything to say
+    kAlignNoEntries,  // no entry to place
     kAlignOutOfMemory,
 };
 
-// Fills entries[i] for each of `count` entries, in order. Holds memory only while it runs,
-// about (count x a few hundred) bytes beyond the frames.
+// Fills entries[i] for each of `count` entries, in order; `frames` is ended (EndSoundFrames).
+// Entries in doubt are flagged; every entry gets a place, whatever the doubt. Holds memory
+// only while it runs: about 2 KB per entry beyond the frames (10 hours with 9,100 entries
+// take 23 MB in all).
 AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths, size_t count,
                           AlignedEntry* entries);

@@ -1,7 +1,7 @@
 // Frames of 10 ms from decoded sound: each block, whatever its format, rate and channel count,
 // is mixed down to one channel, and every full frame appends its loudness (one byte: its power
-// with its mean taken out, in dB) to a growing array. The whole recording is
-// never held; 10 hours are 3.6 million bytes.
+// with its mean taken out, in dB) to a growing array. The sound itself is never held: 10 hours
+// are 3.6 million bytes of frames.
 #pragma once
 
 #include <stddef.h>
