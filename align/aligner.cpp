@@ -29,7 +29,8 @@ const double kBoundaryClearFrames = 50;  // a pause this long is a clear boundar
 const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 const double kSkipWeakCost = 0.2;        // ... a faint one
 const double kSkipCostPerSecond = 0.8;   // ... and each second of it
-const double kSkipOuterPerSecond = 0.2;  // before the first entry or after the last (music)
+const double kSkipOuterCost = 0.6;       // before the first entry or after the last (music)
+const double kSkipOuterPerSecond = 0.05;
 // A short run of speech between two long pauses inside an entry (a filler in a hesitation)
 // makes the second of them cost no more than this.
 const double kFillerInsideCost = 0.8;
@@ -97,7 +98,7 @@ double BoundaryCost(int pauseFrames) {
 double SkipCost(const SpeechSegment* s, bool outer) {
     double seconds = (double)(s->end - s->start) / kFramesPerSecond;
     if (outer) {
-        return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipOuterPerSecond * seconds;
+        return kSkipOuterCost + kSkipOuterPerSecond * seconds;
     }
     return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
 }
