@@ -90,6 +90,16 @@ for _ in 1 2 3; do
 done
 /usr/bin/python3 -B "$bench/evaluate_srt.py" \
     "long=$work/long/long.truth,$work/long/long.srt,$work/long/long.srt.doubt" | sed 's/^/  /'
+prelude=$work/long/prelude.wav
+if [ ! -f "$prelude" ] || [ "$long" -nt "$prelude" ]; then
+    /usr/bin/python3 -B "$bench/make_recordings.py" --prelude 60 "$long" "$work/long/long.truth" \
+        "$prelude"
+fi
+"$driver" "$prelude" "$work/long/long.txt" "$work/long/prelude.srt" 2>/dev/null
+echo "  the same after 60 s of music as loud as the speech:"
+/usr/bin/python3 -B "$bench/evaluate_srt.py" \
+    "prelude=$work/long/prelude.truth,$work/long/prelude.srt,$work/long/prelude.srt.doubt" |
+    sed -n 3p | sed 's/^/  /'
 for _ in 1 2 3; do
     /usr/bin/time -f "  ffmpeg silencedetect: wall_s=%e cpu_s=%U+%S peak_rss_kb=%M" \
         ffmpeg -v quiet -i "$long" -af silencedetect=n=-35dB:d=0.1 -f null - 2>&1 | tail -n 1

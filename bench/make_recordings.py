@@ -16,6 +16,8 @@ entry, start and end of its speech in seconds):
 
   make_recordings.py SCRIPT.txt OUTDIR            the conditions above
   make_recordings.py --long SCRIPT.txt OUTDIR     one 44-minute 16 kHz narration of 650 lines
+  make_recordings.py --prelude SECONDS REC.wav REC.truth OUT.wav
+                                                  REC with music at its speech's level before it
 """
 import array
 import math
@@ -293,8 +295,30 @@ def make_long(script, outdir):
             f.write("%.3f\t%.3f\n" % (s, e))
 
 
+def make_prelude(seconds, recording, truth, out):
+    """The recording with `seconds` of music at the level of its speech before it."""
+    work = os.path.dirname(out)
+    rate = subprocess.run(["soxi", "-r", recording], capture_output=True, text=True,
+                          check=True).stdout.strip()
+    music = os.path.join(work, "prelude-music.wav")
+    tones(music, seconds, 11)
+    loud = os.path.join(work, "prelude-loud.wav")
+    gain = rms_db(recording) - rms_db(music)
+    run("sox", music, "-r", rate, loud, "vol", str(10 ** (gain / 20)), "pad", "0", "1.0")
+    run("sox", loud, recording, out)
+    shift = seconds + 1.0
+    with open(os.path.splitext(out)[0] + ".truth", "w") as f:
+        for line in open(truth):
+            s, e = (float(x) for x in line.split())
+            f.write("%.3f\t%.3f\n" % (s + shift, e + shift))
+    os.remove(music)
+    os.remove(loud)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "--long":
         make_long(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "--prelude":
+        make_prelude(float(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5])
     else:
         make_conditions(sys.argv[1], sys.argv[2])
