@@ -403,6 +403,81 @@ int CompareDoubles(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// Where the passes put each entry, and what the doubts are judged from.
+struct Placement {
+    const Layout* layout;
+    const double* expected;  // speaking frames
+    const float* margin;
+    const int* startOf;  // first segment, or -1 for an entry with no speech of its own
+    const int* endOf;
+};
+
+// Flags an entry whose speaking time is far from its text's, or whose start has another
+// place nearly as good; and both entries at a boundary without a clear pause, or next to an
+// entry that got no speech (either of them may be the one that is missing).
+void FlagDoubts(const Placement* at, size_t count, AlignedEntry* entries) {
+    const Layout* layout = at->layout;
+    for (size_t i = 0; i < count; ++i) {
+        unsigned here = 0, before = 0;
+        if (at->startOf[i] < 0) {
+            here |= kDoubtSqueezed;
+            before |= kDoubtWeak;
+            if (i + 1 < count) {
+                entries[i + 1].doubt |= kDoubtWeak;
+            }
+        } else {
+            int first = at->startOf[i], last = at->endOf[i] - 1;
+            double spoken = (double)(layout->spoken[last + 1] - layout->spoken[first]);
+            double ratio = spoken / at->expected[i];
+            if (ratio > kDoubtfulRatio || ratio < 1.0 / kDoubtfulRatio) {
+                here |= kDoubtWeak;
+            }
+            // Pauses as the alignment saw them: a faint breath in one does not shorten it.
+            if (layout->pauseBefore[first] < kDoubtfulPauseFrames ||
+                at->margin[i] < kDoubtfulMargin) {
+                here |= kDoubtWeak;
+                before |= kDoubtWeak;
+            }
+            if (layout->pauseAfter[last] < kDoubtfulPauseFrames) {
+                here |= kDoubtWeak;
+                if (i + 1 < count) {
+                    entries[i + 1].doubt |= kDoubtWeak;
+                }
+            }
+        }
+        entries[i].doubt |= here;
+        if (i > 0) {
+            entries[i - 1].doubt |= before;
+        }
+    }
+}
+
+// Entries with no speech of their own share the room between their neighbours' speech (or
+// follow the last speech, each as long as the shortest entry).
+void PlaceSpeechless(const int* startOf, size_t count, AlignedEntry* entries,
+                     long long* speechEnd) {
+    for (size_t i = 0; i < count;) {
+        if (startOf[i] >= 0) {
+            ++i;
+            continue;
+        }
+        size_t last = i;
+        while (last + 1 < count && startOf[last + 1] < 0) {
+            ++last;
+        }
+        long long n = (long long)(last - i + 1);
+        long long from = i > 0 ? speechEnd[i - 1] + kGapMs : 0;
+        long long to =
+            last + 1 < count ? entries[last + 1].startMs : from + n * (kShortestMs + kGapMs);
+        long long share = (to - from) / n;
+        for (size_t k = i; k <= last; ++k) {
+            entries[k].startMs = from + (long long)(k - i) * share;
+            speechEnd[k] = entries[k].startMs;
+        }
+        i = last + 1;
+    }
+}
+
 // The timing rules: starts never go back and leave the entry before at least kTightestMs;
 // ends linger, last at least kShortestMs where there is room, and stop kGapMs before the next.
 void ApplyTimingRules(AlignedEntry* entries, const long long* speechEnd, size_t count) {
@@ -609,72 +684,22 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         return outcome;
     }
 
-    // Speech spans in ms; entries with none share the room between their neighbours.
-    const long long ms = kFrameMilliseconds;
     long long* speechEnd = (long long*)malloc(count * sizeof(long long));
     if (!speechEnd) {
         free(block);
         FreeSpeechSegments(&speech);
         return kAlignOutOfMemory;
     }
+    Placement placement = {&layout, expected, margin, startOf, endOf};
     for (size_t i = 0; i < count; ++i) {
         entries[i].doubt = kDoubtNone;
         if (startOf[i] >= 0) {
-            entries[i].startMs = speech.items[startOf[i]].start * ms;
-            speechEnd[i] = speech.items[endOf[i] - 1].end * ms;
-            double spoken = (double)(layout.spoken[endOf[i]] - layout.spoken[startOf[i]]);
-            double ratio = spoken / expected[i];
-            if (ratio > kDoubtfulRatio || ratio < 1.0 / kDoubtfulRatio) {
-                entries[i].doubt |= kDoubtWeak;
-            }
-            // Pauses as the alignment saw them: a faint breath in one does not shorten it.
-            bool weakStart = layout.pauseBefore[startOf[i]] < kDoubtfulPauseFrames;
-            bool weakEnd = layout.pauseAfter[endOf[i] - 1] < kDoubtfulPauseFrames;
-            if (weakStart) {
-                entries[i].doubt |= kDoubtWeak;
-                if (i > 0) {
-                    entries[i - 1].doubt |= kDoubtWeak;
-                }
-            }
-            if (weakEnd) {
-                entries[i].doubt |= kDoubtWeak;
-            }
-            // Starting elsewhere would fit about as well: it and the entry before it.
-            if (margin[i] < kDoubtfulMargin) {
-                entries[i].doubt |= kDoubtWeak;
-                if (i > 0) {
-                    entries[i - 1].doubt |= kDoubtWeak;
-                }
-            }
+            entries[i].startMs = speech.items[startOf[i]].start * (long long)kFrameMilliseconds;
+            speechEnd[i] = speech.items[endOf[i] - 1].end * (long long)kFrameMilliseconds;
         }
     }
-    for (size_t i = 0; i < count;) {
-        if (startOf[i] >= 0) {
-            if (i > 0 && startOf[i - 1] >= 0 &&
-                layout.pauseAfter[endOf[i - 1] - 1] < kDoubtfulPauseFrames) {
-                entries[i].doubt |= kDoubtWeak;
-            }
-            ++i;
-            continue;
-        }
-        size_t last = i;
-        while (last + 1 < count && startOf[last + 1] < 0) {
-            ++last;
-        }
-        long long from = i > 0 ? speechEnd[i - 1] + kGapMs : 0;
-        long long to = last + 1 < count ? entries[last + 1].startMs : from;
-        if (last + 1 == count) {
-            to = from + (long long)(last - i + 1) * (kShortestMs + kGapMs);
-        }
-        long long share = (to - from) / (long long)(last - i + 1);
-        for (size_t k = i; k <= last; ++k) {
-            entries[k].startMs = from + (long long)(k - i) * share;
-            speechEnd[k] = entries[k].startMs;
-            entries[k].doubt |= kDoubtSqueezed;
-        }
-        i = last + 1;
-    }
-
+    FlagDoubts(&placement, count, entries);
+    PlaceSpeechless(startOf, count, entries, speechEnd);
     ApplyTimingRules(entries, speechEnd, count);
     free(speechEnd);
     free(block);
