@@ -159,3 +159,6 @@ row "--utf-8: ratio to plain convert" utf8_ratio "<= 2"
 row "--utf-8: peak RSS KB, 1 MiB source" utf8_rss_small "equal to 200 MiB"
 row "--utf-8: peak RSS KB, 200 MiB source" utf8_rss_big "< 8192"
 row "--utf-8: peak RSS growth KB" utf8_rss_growth "0 (+-200 is page-in noise)"
+
+# The alignment of scripts to recordings: accuracy per condition, speed and memory.
+"$bench/align_bench.sh"

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   mingw-w64 wine wine64 xvfb xdotool imagemagick x11-utils e2fsprogs
   locales fonts-noto-cjk fonts-ipafont-gothic fonts-wine python3 python3-xlib libx11-dev faketime
-  ffmpeg libavformat-dev libavcodec-dev libavutil-dev espeak-ng chromium
+  ffmpeg libavformat-dev libavcodec-dev libavutil-dev espeak-ng kakasi sox libsox-fmt-all chromium
   gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
 )
 

@@ -1,0 +1,201 @@
+// Finding the speech runs of a recording; see speech_segments.h.
+#include "align/speech_segments.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const int kBlockFrames = 50;        // the noise floor is followed in blocks of 0.5 s
+const int kFloorReachBlocks = 10;   // over 5 s either way
+const double kFloorShare = 0.10;    // the level below which this share of the frames lie
+const int kSpeechReachBlocks = 30;  // speech: over 15 s either way
+const double kSpeechShare = 0.95;
+const double kSpeechDriftDb = 12.0;  // how far below the whole's the speech may drift
+const int kOnsetReachFrames = 8;     // how far a run may grow into quieter frames at its edges
+const int kShortestRunFrames = 2;    // shorter runs are clicks
+const double kWeakBelowSpeechDb = 14.0;
+
+double StepDb(int step) {
+    return kQuietestLoudnessDb + step * 0.5;
+}
+
+int DbStep(double db) {
+    double step = (db - kQuietestLoudnessDb) * 2.0;
+    if (step < 0) {
+        return 0;
+    }
+    return step > 255 ? 255 : (int)(step + 0.5);
+}
+
+// The loudness step below which `share` of the frames lie.
+int Percentile(const size_t* histogram, size_t total, double share) {
+    size_t wanted = (size_t)(share * total);
+    size_t seen = 0;
+    for (int step = 0; step < 256; ++step) {
+        seen += histogram[step];
+        if (seen > wanted) {
+            return step;
+        }
+    }
+    return 255;
+}
+
+// For each block, the Percentile of the frames within `reach` blocks either way.
+void SlidePercentile(const unsigned char* loud, int n, int reach, double share, unsigned char* out,
+                     int blocks) {
+    size_t window[256] = {0};
+    size_t inWindow = 0;
+    int addedUpTo = 0, removedUpTo = 0;  // frames [removedUpTo, addedUpTo) are in the window
+    for (int b = 0; b < blocks; ++b) {
+        int first = (b - reach) * kBlockFrames;
+        int last = (b + reach + 1) * kBlockFrames;
+        first = first < 0 ? 0 : first;
+        last = last > n ? n : last;
+        for (; addedUpTo < last; ++addedUpTo, ++inWindow) {
+            ++window[loud[addedUpTo]];
+        }
+        for (; removedUpTo < first; ++removedUpTo, --inWindow) {
+            --window[loud[removedUpTo]];
+        }
+        out[b] = (unsigned char)Percentile(window, inWindow, share);
+    }
+}
+
+bool Append(SpeechSegments* segments, size_t* capacity, int start, int end) {
+    if (segments->count == *capacity) {
+        size_t grown = *capacity ? *capacity * 2 : 1024;
+        void* items = realloc(segments->items, grown * sizeof(SpeechSegment));
+        if (!items) {
+            return false;
+        }
+        segments->items = (SpeechSegment*)items;
+        *capacity = grown;
+    }
+    SpeechSegment* s = &segments->items[segments->count++];
+    s->start = start;
+    s->end = end;
+    s->weak = false;
+    return true;
+}
+
+}  // namespace
+
+SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segments) {
+    memset(segments, 0, sizeof *segments);
+    const unsigned char* loud = frames->loudness;
+    int n = (int)frames->count;
+    if (n == 0) {
+        return kSpeechNone;
+    }
+    size_t histogram[256] = {0};
+    for (int i = 0; i < n; ++i) {
+        ++histogram[loud[i]];
+    }
+    int speechStep = Percentile(histogram, n, 0.95);
+    int floorStep = Percentile(histogram, n, 0.10);
+    segments->speechDb = StepDb(speechStep);
+    segments->floorDb = StepDb(floorStep);
+    if (segments->speechDb < -70.0 || segments->speechDb - segments->floorDb < 6.0) {
+        return kSpeechNone;
+    }
+
+    // The floor near each block: a low percentile of the frames within reach, which is the
+    // level of the pauses there (the quiet between phrases, or the music or noise under them).
+    // The speech near each block: a high percentile within a wider reach, so that a reader
+    // who drifts away from the microphone is still heard; never far below the whole's.
+    int blocks = (n + kBlockFrames - 1) / kBlockFrames;
+    unsigned char* nearFloor = (unsigned char*)malloc(2 * (size_t)blocks);
+    if (!nearFloor) {
+        return kSpeechOutOfMemory;
+    }
+    unsigned char* nearSpeech = nearFloor + blocks;
+    SlidePercentile(loud, n, kFloorReachBlocks, kFloorShare, nearFloor, blocks);
+    SlidePercentile(loud, n, kSpeechReachBlocks, kSpeechShare, nearSpeech, blocks);
+    int lowestSpeech = DbStep(segments->speechDb - kSpeechDriftDb);
+    for (int b = 0; b < blocks; ++b) {
+        if (nearSpeech[b] < lowestSpeech) {
+            nearSpeech[b] = (unsigned char)lowestSpeech;
+        }
+    }
+
+    // Runs with hysteresis: a run begins at a frame at or above `on` and ends before a
+    // pause of kShortestPauseFrames frames below `off`.
+    size_t capacity = 0;
+    int runStart = -1, quiet = 0, lastLoud = -1;
+    int onStep = 0, offStep = 0, edgeStep = 0, thresholdsBlock = -1;
+    bool ok = true;
+    for (int i = 0; i <= n && ok; ++i) {
+        if (i < n && i / kBlockFrames != thresholdsBlock) {
+            thresholdsBlock = i / kBlockFrames;
+            double floorDb = StepDb(nearFloor[thresholdsBlock]);
+            double speechDb = StepDb(nearSpeech[thresholdsBlock]);
+            double above = 0.5 * (speechDb - floorDb);
+            above = above < 6.0 ? 6.0 : (above > 24.0 ? 24.0 : above);
+            double on = floorDb + above;
+            if (on < speechDb - 32.0) {
+                on = speechDb - 32.0;
+            }
+            double off = on - 4.0 > floorDb + 3.0 ? on - 4.0 : floorDb + 3.0;
+            onStep = DbStep(on);
+            offStep = DbStep(off);
+            edgeStep = DbStep(floorDb + 3.0);
+        }
+        int level = i < n ? loud[i] : -1;
+        if (runStart < 0) {
+            if (level >= onStep && i < n) {
+                runStart = i;
+                lastLoud = i;
+                quiet = 0;
+            }
+            continue;
+        }
+        if (level >= offStep) {
+            lastLoud = i;
+            quiet = 0;
+            continue;
+        }
+        if (++quiet < kShortestPauseFrames && i < n) {
+            continue;
+        }
+        int start = runStart, end = lastLoud + 1;
+        runStart = -1;
+        if (end - start < kShortestRunFrames) {
+            continue;
+        }
+        // Grow into the quieter frames at either edge: soft onsets and fading ends.
+        int previousEnd = segments->count ? segments->items[segments->count - 1].end : 0;
+        for (int k = 0;
+             k < kOnsetReachFrames && start - 1 > previousEnd && loud[start - 1] >= edgeStep; ++k) {
+            --start;
+        }
+        for (int k = 0; k < kOnsetReachFrames && end < n && end < i && loud[end] >= edgeStep; ++k) {
+            ++end;
+        }
+        ok = Append(segments, &capacity, start, end);
+    }
+    if (!ok || segments->count == 0) {
+        free(nearFloor);
+        if (!ok) {
+            FreeSpeechSegments(segments);
+            return kSpeechOutOfMemory;
+        }
+        return kSpeechNone;
+    }
+    for (size_t s = 0; s < segments->count; ++s) {
+        SpeechSegment* seg = &segments->items[s];
+        int weakStep = nearSpeech[seg->start / kBlockFrames] - (int)(2 * kWeakBelowSpeechDb);
+        int peak = 0;
+        for (int i = seg->start; i < seg->end; ++i) {
+            peak = loud[i] > peak ? loud[i] : peak;
+        }
+        seg->weak = peak < weakStep;
+    }
+    free(nearFloor);
+    return kSpeechFound;
+}
+
+void FreeSpeechSegments(SpeechSegments* segments) {
+    free(segments->items);
+    memset(segments, 0, sizeof *segments);
+}

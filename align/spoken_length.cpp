@@ -1,0 +1,146 @@
+// Spoken length of a text; see spoken_length.h.
+#include "align/spoken_length.h"
+
+namespace {
+
+// Decodes one well-formed UTF-8 sequence; returns its length, or 0 (and *code unset) when
+// the bytes at `p` do not begin one.
+size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
+    unsigned char b = p[0];
+    size_t need;
+    unsigned long c;
+    if (b < 0x80) {
+        *code = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        need = 2;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 3;
+        c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 4;
+        c = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < need) {
+        return 0;
+    }
+    for (size_t i = 1; i < need; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if ((need == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+        (need == 4 && (c < 0x10000 || c > 0x10FFFF))) {
+        return 0;
+    }
+    *code = c;
+    return need;
+}
+
+// Small kana: part of the mora before them. (Small っ and ッ are a mora of their own.)
+const unsigned short kSmallKana[] = {
+    0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3083, 0x3085, 0x3087, 0x308E,  // ぁぃぅぇぉゃゅょゎ
+    0x3095, 0x3096,                                                          // ゕゖ
+    0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5, 0x30E7, 0x30EE,  // ァィゥェォャュョヮ
+    0x30F5, 0x30F6,                                                          // ヵヶ
+};
+
+bool IsSmallKana(unsigned long c) {
+    for (unsigned short small : kSmallKana) {
+        if (c == small) {
+            return true;
+        }
+    }
+    return (c >= 0xFF67 && c <= 0xFF6E) || (c >= 0x31F0 && c <= 0x31FF);  // ｧ..ｮ, ㇰ..ㇿ
+}
+
+bool IsPauseMark(unsigned long c) {
+    return c == 0x3001 || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF0C || c == 0xFF0E ||
+           c == 0xFF61 || c == 0xFF64 || c == ',' || c == '.' || c == '!' || c == '?';
+}
+
+double MoraeOf(unsigned long c) {
+    if (c < 0x80) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            return kMoraeHalfWidthLetter;
+        }
+        return c >= '0' && c <= '9' ? kMoraeHalfWidthDigit : 0.0;
+    }
+    if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC ||
+        (c >= 0x309D && c <= 0x309E) || (c >= 0x30FD && c <= 0x30FE) ||
+        (c >= 0xFF66 && c <= 0xFF9D) || (c >= 0x31F0 && c <= 0x31FF)) {
+        return IsSmallKana(c) ? 0.0 : 1.0;
+    }
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005) {
+        return kMoraeKanji;  // 々 repeats the kanji before it
+    }
+    if (c == 0x3006) {
+        return 2.0;  // 〆 (しめ)
+    }
+    if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) ||
+        (c >= 0xFF41 && c <= 0xFF5A)) {
+        return kMoraeFullWidthLatin;
+    }
+    if (c >= 0xAC00 && c <= 0xD7A3) {
+        return 1.5;  // a Hangul syllable
+    }
+    // Symbols and punctuation of every block below, then letters of other scripts.
+    if (c < 0xC0 || (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F) ||
+        (c >= 0x3099 && c <= 0x309C) || c == 0x30FB || (c >= 0xFE30 && c <= 0xFE4F) ||
+        (c >= 0xFF00 && c <= 0xFF65) || (c >= 0xFF9E && c <= 0xFFEF) || c == 0xFEFF ||
+        c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF)) {
+        return 0.0;
+    }
+    return kMoraeOtherLetter;
+}
+
+}  // namespace
+
+SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
+    SpokenLength result = {0.0, 0, 0.0, 0.0};
+    bool pauseSeen = false;
+    const unsigned char* p = (const unsigned char*)utf8;
+    bool pauseAwaitingText = false;
+    unsigned long previous = 0, beforePrevious = 0;
+    for (size_t i = 0; i < length;) {
+        unsigned long c;
+        size_t n = DecodeUtf8(p + i, length - i, &c);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        i += n;
+        double morae = MoraeOf(c);
+        if (morae > 0.0) {
+            // A full stop or comma between digits is a decimal point or a separator.
+            bool digit = (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
+            bool betweenDigits =
+                digit &&
+                (previous == '.' || previous == ',' || previous == 0xFF0E || previous == 0xFF0C) &&
+                beforePrevious != 0 &&
+                ((beforePrevious >= '0' && beforePrevious <= '9') ||
+                 (beforePrevious >= 0xFF10 && beforePrevious <= 0xFF19));
+            if (pauseAwaitingText && !betweenDigits) {
+                ++result.innerPauses;
+                pauseSeen = true;
+                result.moraeAfterLastPause = 0.0;
+            }
+            pauseAwaitingText = false;
+            result.morae += morae;
+            result.moraeAfterLastPause += morae;
+            if (!pauseSeen) {
+                result.moraeBeforeFirstPause = result.morae;
+            }
+        } else if (IsPauseMark(c) && result.morae > 0.0) {
+            pauseAwaitingText = true;
+        }
+        beforePrevious = previous;
+        previous = c;
+    }
+    return result;
+}

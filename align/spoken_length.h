@@ -1,0 +1,33 @@
+// How long a text takes to say, in morae, judged from its characters alone, and where it is
+// expected to pause.
+#pragma once
+
+#include <stddef.h>
+
+struct SpokenLength {
+    double morae;
+    // Pause marks (、。！？ and their half-width forms) with more to say after them: the
+    // places a reader may stop inside the text.
+    int innerPauses;
+    // Morae before the first of those marks (all of them when there is none): a long pause
+    // much earlier than that is not the reader stopping at the mark.
+    double moraeBeforeFirstPause;
+    double moraeAfterLastPause;  // the same after the last mark
+};
+
+// Kana count one mora each (small ぁぃぅぇぉゃゅょゎ and sound marks nothing; っ, ん and ー one);
+// kanji their usual reading length; full-width letters and digits as read out; half-width
+// letters and digits less; punctuation, spaces and symbols nothing. Bytes that are not UTF-8
+// count nothing.
+SpokenLength MeasureSpokenLength(const char* utf8, size_t length);
+
+inline double SpokenMorae(const char* utf8, size_t length) {
+    return MeasureSpokenLength(utf8, length).morae;
+}
+
+// The weights, for the tests and for those who tune.
+const double kMoraeKanji = 1.8;
+const double kMoraeFullWidthLatin = 1.5;  // Ａ is read エー, ３ is さん
+const double kMoraeHalfWidthLetter = 0.6;
+const double kMoraeHalfWidthDigit = 1.0;
+const double kMoraeOtherLetter = 0.6;  // other scripts' letters

@@ -1,0 +1,232 @@
+// The alignment on frames made by hand: speech where the fixture says, pauses of digital
+// quiet or of a noise floor between. Starts fall where speech begins, ends follow the timing
+// rules, speech not in the script belongs to no entry, and what cannot be placed is flagged.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "align/aligner.h"
+
+namespace {
+
+struct Span {
+    double from, to;     // seconds
+    double quieter = 0;  // dB below the speech (a breath)
+};
+
+// Frames of a recording `seconds` long: speech that swings like syllables within each span,
+// `floorDb` elsewhere.
+struct Recording {
+    SoundFrames frames;
+    explicit Recording(const std::vector<Span>& speech, double seconds, double floorDb = -70) {
+        static const double syllables[] = {-14, -12, -16, -22, -28, -20, -15, -13, -18, -24};
+        BeginSoundFrames(&frames);
+        frames.count = (size_t)(seconds * kFramesPerSecond + 0.5);
+        frames.capacity = frames.count;
+        frames.loudness = (unsigned char*)malloc(frames.count + 1);
+        for (size_t i = 0; i < frames.count; ++i) {
+            double db = floorDb;
+            for (const Span& s : speech) {
+                if (i >= s.from * kFramesPerSecond && i < s.to * kFramesPerSecond) {
+                    db = syllables[i % 10] - s.quieter;
+                }
+            }
+            frames.loudness[i] = (unsigned char)((db - kQuietestLoudnessDb) * 2);
+        }
+    }
+    ~Recording() {
+        FreeSoundFrames(&frames);
+    }
+};
+
+SpokenLength Plain(double morae) {
+    return SpokenLength{morae, 0, morae, morae};
+}
+
+std::vector<AlignedEntry> Align(const Recording& r, const std::vector<SpokenLength>& lengths,
+                                AlignOutcome expected = kAligned) {
+    std::vector<AlignedEntry> entries(lengths.size() + 1);
+    EXPECT_EQ(AlignEntries(&r.frames, lengths.data(), lengths.size(), entries.data()), expected);
+    entries.pop_back();
+    return entries;
+}
+
+// The rules every result keeps, whatever the input.
+void ExpectRulesKept(const std::vector<AlignedEntry>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_LT(entries[i].startMs, entries[i].endMs) << "entry " << i + 1;
+        if (i + 1 < entries.size()) {
+            EXPECT_LE(entries[i].endMs, entries[i + 1].startMs - kGapMs) << "entry " << i + 1;
+        }
+    }
+}
+
+TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
+    const struct {
+        const char* label;
+        std::vector<Span> speech;
+        std::vector<double> morae;
+        std::vector<long long> starts, ends;
+    } cases[] = {
+        {"lines apart linger 0.5 s",
+         {{1, 3}, {4, 6}, {7, 9}},
+         {16, 16, 16},
+         {1000, 4000, 7000},
+         {3500, 6500, 9500}},
+        {"a short pause: the end comes 83 ms before the next start",
+         {{1, 3}, {3.4, 5.4}},
+         {16, 16},
+         {1000, 3400},
+         {3317, 5900}},
+        {"a short line lasts 5/6 s", {{1, 1.3}, {3, 5}}, {2.4, 16}, {1000, 3000}, {1833, 5500}},
+        {"... unless the next line starts sooner",
+         {{1, 1.3}, {1.6, 3.6}},
+         {2.4, 16},
+         {1000, 1600},
+         {1517, 4100}},
+        {"lines of different lengths",
+         {{0.5, 1.5}, {2.5, 6.5}, {7.2, 8.2}, {9, 12}},
+         {8, 32, 8, 24},
+         {500, 2500, 7200, 9000},
+         {2000, 7000, 8700, 12500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Recording r(c.speech, c.speech.back().to + 2);
+        std::vector<SpokenLength> lengths;
+        for (double m : c.morae) {
+            lengths.push_back(Plain(m));
+        }
+        std::vector<AlignedEntry> entries = Align(r, lengths);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
+            EXPECT_NEAR(entries[i].endMs, c.ends[i], 10) << "entry " << i + 1;
+            EXPECT_EQ(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+        }
+        ExpectRulesKept(entries);
+    }
+}
+
+TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) {
+    const SpokenLength comma = {16, 1, 6, 10};  // はい、そうです。-like: a mark after 6 morae
+    const struct {
+        const char* label;
+        std::vector<Span> speech;
+        std::vector<SpokenLength> lengths;
+        std::vector<long long> starts;
+    } cases[] = {
+        {"a pause at the mark does not split the line",
+         {{1, 1.75}, {2.35, 3.6}, {4.6, 6.6}, {7.4, 9.4}},
+         {comma, Plain(16), Plain(16)},
+         {1000, 4600, 7400}},
+        {"music before the first line",
+         {{0.3, 8.3}, {9.5, 11.5}, {12.5, 14.5}, {15.5, 17.5}, {18.5, 20.5}, {21.5, 23.5}},
+         {Plain(16), Plain(16), Plain(16), Plain(16), Plain(16)},
+         {9500, 12500, 15500, 18500, 21500}},
+        {"a filler before a line",
+         {{1, 3}, {3.8, 4.3}, {4.7, 6.7}, {7.5, 9.5}},
+         {Plain(16), Plain(16), Plain(16)},
+         {1000, 4700, 7500}},
+        {"a cough between lines",
+         {{1, 3}, {3.7, 3.9}, {4.5, 6.5}},
+         {Plain(16), Plain(16)},
+         {1000, 4500}},
+        {"a breath just before a line",
+         {{1, 3}, {4.0, 4.4, 25}, {4.5, 6.5}, {7.5, 9.5}},
+         {Plain(16), Plain(16), Plain(16)},
+         {1000, 4500, 7500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Recording r(c.speech, c.speech.back().to + 2);
+        std::vector<AlignedEntry> entries = Align(r, c.lengths);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
+        }
+        ExpectRulesKept(entries);
+    }
+}
+
+TEST(Aligner, NamesTheOutcomeWhenThereIsNothingToAlign) {
+    std::vector<SpokenLength> two = {Plain(8), Plain(8)};
+    const struct {
+        const char* label;
+        std::vector<Span> speech;
+        double seconds;
+        double floorDb;
+        size_t entries;
+        AlignOutcome outcome;
+    } cases[] = {
+        {"digital silence", {}, 30, -100, 2, kAlignNoSpeech},
+        {"a steady hiss", {}, 30, -45, 2, kAlignNoSpeech},
+        {"no frames at all", {}, 0, -100, 2, kAlignNoSpeech},
+        {"no entries", {{1, 3}}, 5, -70, 0, kAlignNoEntries},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Recording r(c.speech, c.seconds, c.floorDb);
+        AlignedEntry entries[2];
+        EXPECT_EQ(AlignEntries(&r.frames, two.data(), c.entries, entries), c.outcome);
+    }
+}
+
+TEST(Aligner, PlacesEveryEntryAndFlagsThoseItCouldNotPlace) {
+    const struct {
+        const char* label;
+        std::vector<Span> speech;
+        size_t entries;
+        size_t flaggedAtLeast;
+        size_t squeezedAtLeast;
+    } cases[] = {
+        {"six lines, speech for one", {{1, 3}}, 6, 5, 5},
+        {"three lines, speech for two at the very end", {{10, 12}, {12.5, 14.5}}, 3, 1, 1},
+        {"two lines run together with no pause", {{1, 5}, {6, 8}}, 3, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Recording r(c.speech, c.speech.back().to);  // no room after the last speech
+        std::vector<SpokenLength> lengths(c.entries, Plain(16));
+        std::vector<AlignedEntry> entries = Align(r, lengths);
+        size_t flagged = 0, squeezed = 0;
+        for (const AlignedEntry& e : entries) {
+            flagged += e.doubt != kDoubtNone;
+            squeezed += (e.doubt & kDoubtSqueezed) != 0;
+        }
+        EXPECT_GE(flagged, c.flaggedAtLeast);
+        EXPECT_GE(squeezed, c.squeezedAtLeast);
+        ExpectRulesKept(entries);
+    }
+}
+
+TEST(Aligner, FindsEveryLineOfALongVariedNarrationOverNoise) {
+    // 300 lines of 1 to 6 s with pauses of 0.35 to 1.5 s, a faint floor, text lengths off by
+    // up to 15% either way: starts within a frame, nothing flagged, every rule kept.
+    std::vector<Span> speech;
+    std::vector<SpokenLength> lengths;
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000 / 1000.0;
+    };
+    double t = 2.0;
+    for (int i = 0; i < 300; ++i) {
+        // Whole frames, so that where speech begins is exact.
+        double length = (100 + (int)(500 * next())) / 100.0;
+        speech.push_back({t, t + length});
+        lengths.push_back(Plain(8 * length * (0.85 + 0.3 * next())));
+        t += length + (35 + (int)(115 * next())) / 100.0;
+    }
+    Recording r(speech, t + 1, -55);
+    std::vector<AlignedEntry> entries = Align(r, lengths);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_NEAR(entries[i].startMs, speech[i].from * 1000, 10) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+    }
+    ExpectRulesKept(entries);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// How long texts take to say: a table of Japanese, mixed and ASCII texts with their morae and
+// the pause marks inside them.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "align/spoken_length.h"
+
+namespace {
+
+TEST(SpokenLength, CountsMoraeAndInnerPauses) {
+    const double kanji = kMoraeKanji;
+    const struct {
+        const char* text;
+        double morae;
+        int innerPauses;
+        double before;  // morae before the first inner pause mark
+        double after;   // morae after the last
+    } cases[] = {
+        // Kana: one mora each; small kana and sound marks nothing; っ, ん, ー one.
+        {"あいう", 3, 0, 3, 3},
+        {"きゃく", 2, 0, 2, 2},
+        {"がっこう", 4, 0, 4, 4},
+        {"ラーメン", 4, 0, 4, 4},
+        {"ティーカップ", 5, 0, 5, 5},
+        {"\xef\xbd\xb6\xef\xbe\x9e\xef\xbd\xaf\xef\xbd\xba\xef\xbd\xb3", 4, 0, 4, 4},  // ｶﾞｯｺｳ
+        // Kanji their usual reading length; 々 repeats the one before.
+        {"日本", 2 * kanji, 0, 2 * kanji, 2 * kanji},
+        {"時々", 2 * kanji, 0, 2 * kanji, 2 * kanji},
+        {"駅へ", kanji + 1, 0, kanji + 1, kanji + 1},
+        // Half-width letters and digits less than full-width ones.
+        {"abc", 3 * kMoraeHalfWidthLetter, 0, 3 * kMoraeHalfWidthLetter, 3 * kMoraeHalfWidthLetter},
+        {"123", 3 * kMoraeHalfWidthDigit, 0, 3 * kMoraeHalfWidthDigit, 3 * kMoraeHalfWidthDigit},
+        {"ＡＢ", 2 * kMoraeFullWidthLatin, 0, 2 * kMoraeFullWidthLatin, 2 * kMoraeFullWidthLatin},
+        {"３．５", 2 * kMoraeFullWidthLatin, 0, 2 * kMoraeFullWidthLatin, 2 * kMoraeFullWidthLatin},
+        {"3.5", 2 * kMoraeHalfWidthDigit, 0, 2 * kMoraeHalfWidthDigit, 2 * kMoraeHalfWidthDigit},
+        // Punctuation, brackets, spaces and symbols nothing.
+        {"、。！？「」　 …・", 0, 0, 0, 0},
+        {"", 0, 0, 0, 0},
+        // Pause marks inside, not at either end; marks in a row are one pause.
+        {"はい、そうです。", 6, 1, 2, 4},
+        {"「はい」と、彼は言った。", 3 + 2 * kanji + 3, 1, 3, 2 * kanji + 3},
+        {"えっ！？本当？", 2 + 2 * kanji, 1, 2, 2 * kanji},
+        {"雨だ。風も、強い。", kanji + 1 + kanji + 1 + kanji + 1, 2, kanji + 1, kanji + 1},
+        {"Yes, it is.", 7 * kMoraeHalfWidthLetter, 1, 3 * kMoraeHalfWidthLetter,
+         4 * kMoraeHalfWidthLetter},
+        // Bytes that are not UTF-8 count nothing (a Shift-JIS あ, a lone continuation byte).
+        {"\x82\xa0\x80あ", 1, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SpokenLength length = MeasureSpokenLength(c.text, strlen(c.text));
+        EXPECT_NEAR(length.morae, c.morae, 1e-9);
+        EXPECT_EQ(length.innerPauses, c.innerPauses);
+        EXPECT_NEAR(length.moraeBeforeFirstPause, c.before, 1e-9);
+        EXPECT_NEAR(length.moraeAfterLastPause, c.after, 1e-9);
+        EXPECT_NEAR(SpokenMorae(c.text, strlen(c.text)), c.morae, 1e-9);
+    }
+}
+
+TEST(SpokenLength, StopsAtTheGivenLength) {
+    const char text[] = "あいう\0えお";
+    EXPECT_EQ(MeasureSpokenLength(text, 6).morae, 2);  // あい: a cut after two characters
+    EXPECT_EQ(MeasureSpokenLength(text, 8).morae, 2);  // a cut inside う counts none of it
+    EXPECT_EQ(MeasureSpokenLength(text, sizeof text - 1).morae, 5);
+}
+
+}  // namespace
