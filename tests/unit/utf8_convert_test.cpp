@@ -34,6 +34,24 @@ const std::string kEmoji = "\xf0\x9f\x98\x80";  // U+1F600, four bytes
 
 const long long kNoReplacement = -1;
 
+std::string Hex(const std::string& bytes) {
+    std::string text;
+    for (unsigned char byte : bytes) {
+        char hex[4];
+        snprintf(hex, sizeof(hex), "%02x ", byte);
+        text += hex;
+    }
+    return text;
+}
+
+std::string Fffds(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += kFffd;
+    }
+    return text;
+}
+
 struct Utf8Case {
     const char* label;
     std::string source;
@@ -147,6 +165,23 @@ TEST_F(Utf8ConvertTest, ReplacesWhatCannotBeDecoded) {
          H1 + kFffd + kFffd + kFffd + kFffd + "\r\n\r\n", 3, kUtf8},
         {"truncated four bytes", kBom + "\xf0\x9f\x98x\n", kGuess, H1 + kFffd + "x\r\n\r\n", 3,
          kUtf8},
+        // Forms that are no UTF-8: each maximal ill-formed subpart, or stray byte, is one
+        // U+FFFD.
+        {"overlong e0, after the byte-order mark", kBom + "\xe0\x80\xaf\n", kGuess,
+         H1 + kFffd + kFffd + kFffd + "\r\n\r\n", 3, kUtf8},
+        {"overlong e0 at its upper edge", kBom + "ab\xe0\x9f\xbf\xe0\xa0\x80\n", kGuess,
+         H1 + "ab" + kFffd + kFffd + kFffd + "\xe0\xa0\x80\r\n\r\n", 5, kUtf8},
+        {"overlong f0", kBom + "\xf0\x80\x80\x80\xf0\x8f\xbf\xbf" + kEmoji + "\n", kGuess,
+         H1 + Fffds(8) + kEmoji + "\r\n\r\n", 3, kUtf8},
+        {"leads f5 to f7", kBom + "x\xf5\x80\x80\x80\xf6\x90\xf7\xbf\xbf\xbf\n", kGuess,
+         H1 + "x" + Fffds(10) + "\r\n\r\n", 4, kUtf8},
+        {"c0 and c1 after a three-byte lead", kBom + "\xe1\xc0\x80\xe9\xc1\xbf\xe1\x80\xc0\n",
+         kGuess, H1 + Fffds(8) + "\r\n\r\n", 3, kUtf8},
+        {"c0 and c1 after a three-byte lead, read as utf-8 when asked",
+         "ok\n" + kUtf8Hyo + "\xe1\xc0\x80" + kUtf8Hyo + "\xec\xc1\xbf\n", kUtf8,
+         H1 + "ok\r\n\r\n" + H2 + kUtf8Hyo + kFffd + kFffd + kFffd + kUtf8Hyo + kFffd + kFffd +
+             kFffd + "\r\n\r\n",
+         6, kUtf8},
         {"the shift-jis marker is no marker in utf-8", kBom + "A\n" + kSjisMarker + "\n", kGuess,
          H1 + "A\r\n\r\n" + H2 + "<<" + kFffd + kFffd + kFffd + "s>>\r\n\r\n", 7, kUtf8},
         // What is not written is not decoded: bytes after a NUL, or after a 0x1A.
@@ -283,6 +318,147 @@ TEST_F(Utf8ConvertTest, ScansAcrossReads) {
         EXPECT_EQ(Convert(source, kGuess, &conversion), H1 + group + "\r\n" + H2 + "B\r\n")
             << "shift " << shift;
         EXPECT_EQ(conversion.encoding, kUtf8) << "shift " << shift;
+    }
+}
+
+// A text is guessed to be UTF-8 only when every character of it is well-formed: each form
+// here, after a valid 表 and before a line end (or at the very end), decides the encoding.
+TEST_F(Utf8ConvertTest, GuessesUtf8OnlyForWellFormedText) {
+    const struct {
+        std::string form;
+        SourceEncoding read;
+    } cases[] = {
+        {"\xe0\xa0\x80", kUtf8},
+        {"\xed\x9f\xbf", kUtf8},
+        {"\xef\xbf\xbf", kUtf8},
+        {"\xf0\x90\x80\x80", kUtf8},
+        {"\xf4\x8f\xbf\xbf", kUtf8},
+        {"\xc2\x80", kUtf8},
+        {"\xdf\xbf", kUtf8},
+        {"\xe0\x80\xaf", kSjis},
+        {"\xe0\x9f\xbf", kSjis},
+        {"\xf0\x80\x80\x80", kSjis},
+        {"\xf0\x8f\xbf\xbf", kSjis},
+        {"\xf5\x80\x80\x80", kSjis},
+        {"\xf6\x80\x80\x80", kSjis},
+        {"\xf7\xbf\xbf\xbf", kSjis},
+        {"\xf8\x88\x80\x80", kSjis},
+        {"\xe1\xc0\x80", kSjis},
+        {"\xe1\x80\xc0", kSjis},
+        {"\xec\xc1\xbf", kSjis},
+        {"\xe1\xbf\xc1", kSjis},
+        {"\xed\xa0\x80", kSjis},
+        {"\xf4\x90\x80\x80", kSjis},
+        {"\xc0\xaf", kSjis},
+        {"\xc1\xbf", kSjis},
+        {"\xe1\x80", kSjis},
+        {"\xf1\x80\x80", kSjis},
+        {"\x80", kSjis},
+        {"\xc2", kSjis},
+    };
+    for (const auto& c : cases) {
+        for (const char* end : {"\n", "\nok\n", ""}) {
+            Utf8Conversion conversion;
+            Convert(kUtf8Hyo + c.form + end, kGuess, &conversion);
+            EXPECT_EQ(conversion.encoding, c.read) << Hex(c.form) << " then '" << end << "'";
+        }
+    }
+}
+
+// The first pass reads the source in reads of kSourceBufferBytes: what it finds after the
+// first read, and at the edge between two reads, counts as much as what is in the first.
+TEST_F(Utf8ConvertTest, FindsUtf8MarkersWithTheRealReads) {
+    const size_t read = kSourceBufferBytes;
+    // A Shift-JIS marker's spelling early (no marker in UTF-8), the real marker after the
+    // first read: the file is grouped, whether a byte-order mark or --from says UTF-8.
+    for (size_t at : {read + 100, 2 * read + 3, 3 * read - 7}) {
+        for (bool bom : {true, false}) {
+            EntryPerLine lines;
+            lines.source = bom ? kBom : "";
+            lines.Text("A");
+            const size_t sjisAt = lines.source.size() + 2;
+            lines.source += kSjisMarker + "\n";
+            lines.group += "<<" + Fffds(3) + "s>>\r\n";
+            lines.FillTo(at);
+            const Utf8Case c = {"a utf-8 marker late, a shift-jis one early",
+                                lines.source + kUtf8Marker + "\nB\n",
+                                bom ? kGuess : kUtf8,
+                                H1 + lines.group + "\r\n" + H2 + "B\r\n",
+                                static_cast<long long>(sjisAt),
+                                kUtf8};
+            Check(c);
+        }
+    }
+    // The only marker begins the second piece of a long line that lies after the first read,
+    // or across its edge.
+    for (size_t at : {read + 5000, read + 9999, read - 4000, 2 * read - 9999}) {
+        const std::string longLine(kMaxReadLineBytes, 'L');
+        EntryPerLine lines;
+        lines.Text(kUtf8Hyo);
+        lines.FillTo(at - kMaxReadLineBytes);
+        const Utf8Case c = {"a marker begins a long line's piece after the first read",
+                            lines.source + longLine + kUtf8Marker + "\nB\n",
+                            kGuess,
+                            H1 + lines.group + longLine + "\r\n" + H2 + "B\r\n",
+                            kNoReplacement,
+                            kUtf8};
+        Check(c);
+    }
+}
+
+// A marker's spelling inside a line whose '<' lies at each offset near the edges between
+// reads, with no LF before it: text, in both encodings.
+TEST_F(Utf8ConvertTest, AMarkerSpellingAtAReadsEdgeInsideALineIsText) {
+    const size_t read = kSourceBufferBytes;
+    for (size_t edge : {read, 2 * read}) {
+        for (size_t at = edge - 24; at <= edge + 8; ++at) {
+            for (bool utf8 : {true, false}) {
+                EntryPerLine lines;
+                // 表 in UTF-8 or ｱ in Shift-JIS decides the encoding.
+                lines.Add(utf8 ? kUtf8Hyo + "\n" : "\xb1\n",
+                          (utf8 ? kUtf8Hyo : "\xef\xbd\xb1") + "\r\n\r\n");
+                lines.FillTo(at - 120);
+                const std::string before(at - lines.source.size(), 'x');
+                // 改行 in Shift-JIS decodes to the same characters as in UTF-8.
+                lines.Add(before + (utf8 ? kUtf8Marker : kSjisMarker) + "\n",
+                          before + kUtf8Marker + "\r\n\r\n");
+                lines.Add("C\n", "C\r\n\r\n");
+                Utf8Conversion conversion;
+                EXPECT_PRED_FORMAT2(SameBytes, lines.expected,
+                                    Convert(lines.source, kGuess, &conversion))
+                    << (utf8 ? "utf-8" : "shift-jis") << ", '<' at " << at;
+                EXPECT_EQ(conversion.encoding, utf8 ? kUtf8 : kSjis);
+            }
+        }
+    }
+}
+
+// One Utf8Conversion for several files, as a run of the converter might use: nothing found
+// in one file (the encoding, groups, a replaced byte) is kept for the next.
+TEST_F(Utf8ConvertTest, NothingCarriesOverToTheNextFile) {
+    const std::string a9999(kMaxReadLineBytes, 'a');
+    const Utf8Case cases[] = {
+        {"utf-8 groups with a bad byte", kBom + "A\x80\n" + kUtf8Marker + "\nB\n", kGuess,
+         H1 + "A" + kFffd + "\r\n\r\n" + H2 + "B\r\n", 4, kUtf8},
+        {"plain shift-jis", kSjisHyo + "\nB\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "B\r\n\r\n", kNoReplacement, kSjis},
+        {"shift-jis groups in a long line", "\xb1\n" + a9999 + kSjisMarker + "\nB\n", kGuess,
+         H1 + "\xef\xbd\xb1\r\n" + a9999 + "\r\n" + H2 + "B\r\n", kNoReplacement, kSjis},
+        {"a long line without markers", kUtf8Hyo + "\n" + a9999 + "b\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + a9999 + "\r\n" + H3 + "b\r\n\r\n", kNoReplacement,
+         kUtf8},
+        {"shift-jis with a bad byte", "\xb1\n\x80\n", kGuess,
+         H1 + "\xef\xbd\xb1\r\n\r\n" + H2 + kFffd + "\r\n\r\n", 2, kSjis},
+        {"ascii", "A\n", kGuess, H1 + "A\r\n\r\n", kNoReplacement, kSjis},
+    };
+    Utf8Conversion conversion;
+    for (const Utf8Case& c : cases) {
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, c.from, &conversion))
+            << c.label;
+        EXPECT_EQ(conversion.encoding, c.read) << c.label;
+        EXPECT_EQ(conversion.replaced ? conversion.firstReplacedOffset : kNoReplacement,
+                  c.firstReplaced)
+            << c.label;
     }
 }
 
