@@ -38,9 +38,17 @@ check "mixed: exit 1" test "$rc" -eq 1
 check "mixed: refusal names the file" grep -q '^torvane-convert: memo.doc: not a text file' err.log
 check "mixed: missing file named" grep -q '^torvane-convert: gone.txt: cannot open: No such file' err.log
 check "mixed: two lines of errors" test "$(wc -l < err.log)" -eq 2
-check "mixed: good file converted" test -s other.srt
+check "mixed: good file converted" cmp -s other.srt <(printf '1\r\n00:00:00,000 --> 00:00:05,000\r\nx\r\n\r\n')
 check "mixed: source unchanged" cmp -s other.txt other.orig
 check "mixed: nothing for the refused" test ! -e memo.srt
+
+# "-" is a file name like any other, here one that is no text file.
+rm -f memo.srt
+run - memo.txt
+check "dash alone: exit 1" test "$rc" -eq 1
+check "dash alone: refused as a name" \
+  test "$err" = 'torvane-convert: -: not a text file (the name must hold ".txt" or ".TXT")'
+check "dash alone: the other converted" cmp -s memo.srt <(entries 5)
 
 # A name that derives itself is never written.
 printf 'keep me\n' > self.txt.srt
@@ -84,9 +92,61 @@ if [[ "${tool[*]}" != *.exe ]]; then
     check "full: explained" \
       test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
     check "full: source unchanged" cmp -s full.txt full.orig
+    # The file after the failed one in the same run is written whole, and not reported.
+    for args in "full.txt memo.txt" "-u full.txt memo.txt"; do
+      rm -f memo.srt
+      run $args
+      check "[$args] exit 1" test "$rc" -eq 1
+      check "[$args] only the failed file reported" \
+        test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
+      check "[$args] the next converted" cmp -s memo.srt <(entries 5)
+    done
   else
     echo "skipped: no /dev/full here"
   fi
+fi
+
+# What only this system's names and files allow: a folder in the subtitle's place, paths
+# longer than a Windows path, a symbolic link. Wine reports and refuses these its own way.
+if [[ "${tool[*]}" != *.exe ]]; then
+  # A subtitle name that cannot be created is named in the message; the next file converts.
+  mkdir blocked.srt
+  printf 'A\nB\n' > blocked.txt
+  rm -f memo.srt
+  for args in "blocked.txt memo.txt" "--utf-8 blocked.txt memo.txt"; do
+    run $args
+    check "[$args] exit 1" test "$rc" -eq 1
+    check "[$args] names the subtitle file" \
+      test "$err" = "torvane-convert: blocked.txt: cannot create blocked.srt: Is a directory"
+    check "[$args] the next converted" cmp -s memo.srt <(entries 5)
+    rm -f memo.srt
+  done
+
+  # Paths longer than a Windows path: they are this system's, and convert. One so long that
+  # its subtitle name would not fit is refused.
+  deep=$(printf 'd%.0s' {1..250})
+  mkdir "$deep"
+  printf 'A\nB\n' > "$deep/memo.txt"
+  run "$deep/memo.txt"
+  check "long path: exit 0" test "$rc" -eq 0
+  check "long path: converted" cmp -s "$deep/memo.srt" <(entries 5)
+  dots=$(printf './%.0s' {1..1900})
+  run "${dots}memo.txt"
+  check "path of 3,808 bytes: converted" test "$rc" -eq 0 -a -z "$err"
+  check "path of 3,808 bytes: bytes" cmp -s memo.srt <(entries 5)
+  dots=$(printf './%.0s' {1..2100})
+  run "${dots}memo.txt"
+  check "path of 4,208 bytes: exit 1" test "$rc" -eq 1
+  check "path of 4,208 bytes: explained" test "$err" = "torvane-convert: ${dots}memo.txt: path too long"
+
+  # Another name of the source: the message names both.
+  printf 'A\n' > linked.txt
+  ln -s linked.txt linked.srt
+  run linked.txt
+  check "link: exit 1" test "$rc" -eq 1
+  check "link: explained" test "$err" = \
+    "torvane-convert: linked.txt: the subtitle file linked.srt would be the source itself; skipped"
+  check "link: source unchanged" test "$(cat linked.txt)" = A
 fi
 
 # "--" lets a file name begin with a dash.
@@ -98,7 +158,10 @@ check "dash: converted" cmp -s ./-dash.srt <(entries 5)
 # Usage errors: exit 2, nothing converted.
 rm -f memo.srt
 for args in "--" "--interval" "--interval 0 memo.txt" "--interval 61 memo.txt" \
-            "--interval abc memo.txt" "--interval=-5 memo.txt" "--bogus memo.txt"; do
+            "--interval abc memo.txt" "--interval=-5 memo.txt" "--bogus memo.txt" \
+            "--interval:12 memo.txt" "--interval12 memo.txt" "-i12 memo.txt" "--interval= memo.txt" \
+            "-interval 12 memo.txt" "--i 12 memo.txt" "--help2 memo.txt" "-hh memo.txt" \
+            "--version2 memo.txt" "--interval" "-i"; do
   run $args
   check "[$args] exit 2" test "$rc" -eq 2
   check "[$args] says why" grep -q '^torvane-convert: ' err.log
@@ -114,6 +177,20 @@ run --interval 0 memo.txt
 check "too small explained" grep -q 'too small' err.log
 run --interval 61 memo.txt
 check "too large explained" grep -q 'too large' err.log
+
+# --help and --version end the run at once, whatever follows: nothing is converted.
+for args in "--help memo.txt" "memo.txt -h" "--version memo.txt" "memo.txt --version" \
+            "--help --bogus memo.txt" "-h --interval 0 memo.txt"; do
+  rm -f memo.srt
+  run $args
+  check "[$args] exit 0" test "$rc" -eq 0
+  case $args in
+    *-h*) check "[$args] usage" grep -q '^Usage: torvane-convert \[--interval N\] FILE' out.log ;;
+    *) check "[$args] version" test "$out" = "torvane-convert (Torvane) 1.3" ;;
+  esac
+  check "[$args] nothing converted" test ! -e memo.srt
+  check "[$args] nothing on stderr" test -z "$err"
+done
 
 run --help
 check "help: exit 0" test "$rc" -eq 0

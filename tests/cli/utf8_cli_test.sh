@@ -70,6 +70,32 @@ run --utf-8 badutf8.txt
 check "undecodable utf-8: warning" test "$err" = \
   "torvane-convert: badutf8.txt: warning: bytes that are not valid UTF-8 were written as U+FFFD; the first is at byte offset 6"
 
+# The warning belongs to the file it names: a file after it gets none.
+for args in "bad.txt sjis.txt" "sjis.txt bad.txt"; do
+  rm -f sjis.srt
+  run --utf-8 $args
+  check "[$args] exit 0" test "$rc" -eq 0
+  check "[$args] one warning, for bad.txt" test "$err" = \
+    "torvane-convert: bad.txt: warning: bytes that are not valid Shift-JIS were written as U+FFFD; the first is at byte offset 4"
+  check "[$args] the other converted" cmp -s sjis.srt want.srt
+done
+
+# A file whose subtitle could not be written gets its error and no warning, even with bytes
+# that were replaced; the next file is converted and reported as usual.
+if [ -c /dev/full ]; then
+  cp bad.txt badfull.txt
+  ln -s /dev/full badfull.srt
+  rm -f sjis.srt
+  run --utf-8 badfull.txt sjis.txt
+  check "full: exit 1" test "$rc" -eq 1
+  check "full: the error alone" \
+    test "$err" = "torvane-convert: badfull.txt: writing badfull.srt failed; it is incomplete"
+  check "full: the next converted" cmp -s sjis.srt want.srt
+  check "full: source unchanged" cmp -s badfull.txt bad.orig
+else
+  echo "skipped: no /dev/full here"
+fi
+
 # UTF-16 is refused before anything is written; the other files are still converted.
 printf '\xff\xfeA\x00\r\x00\n\x00' > wide.txt
 printf '\xfe\xff\x00A\x00\r\x00\n' > widebe.txt
@@ -90,7 +116,10 @@ check "utf-16: the others converted" cmp -s sjis.srt want.srt
 # Usage errors: exit 2, a reason, nothing written.
 rm -f sjis.srt
 for args in "--from=utf-8" "--from shift-jis" "--utf-8 --from" "--utf-8 --from=latin-1" \
-            "-u --from= " "--utf8"; do
+            "-u --from= " "--utf8" "--utf-8 --from:utf-8" "--utf-8 --fromutf-8" \
+            "--utf-8 --from=utf" "--utf-8 --from=utf-8x" "--utf-8 --from=sjis-" \
+            "--utf-8 --from=shift" "--utf-8 --from= utf-8" "--utf-8 --from=-utf-8" "-uu" \
+            "--utf-8=1" "--utf-8 --from"; do
   run $args sjis.txt
   check "[$args] exit 2" test "$rc" -eq 2
   check "[$args] says why" grep -q '^torvane-convert: ' err.log
@@ -111,12 +140,15 @@ cues() {  # cues FILE [FFMPEG OPTIONS...]: the subtitle ffmpeg reads, as SRT wit
   local file=$1; shift
   ffmpeg -nostdin -hide_banner -loglevel error "$@" -i "$file" -f srt - 2>/dev/null | tr -d '\r'
 }
+# make test installs ffmpeg: without it the checks below would prove nothing.
+check "ffmpeg is installed" command -v ffmpeg
 want_lf=$(tr -d '\r' < want.srt)
 cp sjis.txt plain.txt
 run plain.txt
 run --utf-8 sjis.txt
 check "ffmpeg reads every cue of the utf-8 output" test "$(cues sjis.srt)" = "$want_lf"
-check "ffmpeg loses cues of the plain output" test "$(cues plain.srt | grep -c ' --> ')" -lt 5
+check "ffmpeg loses cues of the plain output" test "$(cues plain.srt | grep -c ' --> ')" -lt 5 -a \
+  "$(cues plain.srt -sub_charenc CP932 | grep -c ' --> ')" -eq 5
 check "ffmpeg reads the plain output when told" test "$(cues plain.srt -sub_charenc CP932)" = "$want_lf"
 
 finish "utf8 cli"
