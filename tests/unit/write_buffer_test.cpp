@@ -241,6 +241,30 @@ TEST_F(WriteBufferTest, SubtitlesOfTheBuffersSizeAndOneByteMore) {
     }
 }
 
+// In groups the last line of a file without a line end ends the subtitle with its text: so
+// little of it may be left for the last write as one byte.
+TEST_F(WriteBufferTest, SubtitlesEndingInAnUnfinishedLine) {
+    for (Way way : {kKeptInGroups, kDecodedInGroups, kCopiedInGroups}) {
+        const Script start = Start(way);
+        for (size_t last : {1, 2, 5}) {
+            for (size_t size = T - 1; size <= T + 3; ++size) {
+                Script script = start;
+                Script probe = start;
+                probe.FillTo(size - 100);
+                const size_t before = probe.lines.expected.size();
+                probe.lines.Add("", "");
+                const size_t heading = probe.lines.expected.size() - before;
+                script.FillTo(size - heading - last);
+                const std::string text(last, 'z');
+                script.lines.Add(text, text);
+                ASSERT_EQ(script.lines.expected.size(), size);
+                Check(script, "last line of " + std::to_string(last) + " bytes, " +
+                                  std::to_string(size) + " bytes in all");
+            }
+        }
+    }
+}
+
 // Whole read lines of single bytes that each become three (half-width katakana, bytes that
 // are no character), far more than the buffer holds.
 TEST_F(WriteBufferTest, LongRunsOfSingleBytesThatGrowThreefold) {
