@@ -201,6 +201,52 @@ case ${tool[-1]} in  # the marker in the encoding of the system's terminals
 esac
 check "help: the marker as the terminal reads it" env LC_ALL=C grep -qF "line \"$marker\" in" out.log
 check "help: every line fits an 80-column terminal" test -z "$(LC_ALL=C awk 'length > 79' out.log)"
+# The whole text, as a user reads it.
+cat > help.want <<EOF
+Usage: torvane-convert [--interval N] FILE...
+  or:  torvane-convert --utf-8 [--from ENCODING] [--interval N] FILE...
+Writes beside each FILE (a name holding ".txt" or ".TXT") a subtitle
+file named like it with its last four bytes replaced by ".srt": one entry
+per line, or per group of lines closed by a line "$marker" in Shift-JIS.
+The text keeps its bytes, as dropping FILE onto the Torvane window would.
+
+  -i, --interval N  seconds between entries, 1 to 60 (default 5)
+  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors
+                    and players want it; each FILE is read as UTF-8 if it
+                    begins with a UTF-8 byte-order mark or is valid UTF-8
+                    beyond ASCII, else as Shift-JIS (code page 932), and
+                    the marker is looked for in that encoding; UTF-16
+                    files are refused
+      --from ENCODING  with --utf-8: read every FILE as shift-jis or utf-8
+  -h, --help        show this help and exit
+      --version     show the version and exit
+
+Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage
+error. With --utf-8, bytes that cannot be decoded are written as U+FFFD and
+a warning names the first; the file still counts as converted.
+EOF
+check "help: the whole text" cmp -s out.log help.want
+run
+check "no arguments: the whole help text on stderr" cmp -s err.log help.want
+
+# Each usage error in its own words, and the way to the help.
+try="Try 'torvane-convert --help' for more information."
+while IFS='|' read -r args message; do
+  run $args
+  check "[$args] says exactly why" test "$err" = "torvane-convert: $message"$'\n'"$try"
+done <<'EOF'
+--bogus memo.txt|unknown option: --bogus
+--interval|option requires an argument: --interval
+memo.txt -i|option requires an argument: -i
+--interval 0 memo.txt|interval '0' is too small (the least is 1 second)
+--interval=61 memo.txt|interval '61' is too large (the most is 60 seconds)
+-i 5s memo.txt|interval '5s' is not a whole number written in the digits 0-9
+--|no FILE given
+--interval 5|no FILE given
+--from=utf-8 memo.txt|--from is only for --utf-8
+--utf-8 --from latin-1 memo.txt|unknown encoding 'latin-1' (use shift-jis or utf-8)
+--utf-8 --from|option requires an argument: --from
+EOF
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"
 
