@@ -437,6 +437,16 @@ TEST_F(Utf8ConvertTest, AMarkerSpellingAtAReadsEdgeInsideALineIsText) {
 // in one file (the encoding, groups, a replaced byte) is kept for the next.
 TEST_F(Utf8ConvertTest, NothingCarriesOverToTheNextFile) {
     const std::string a9999(kMaxReadLineBytes, 'a');
+    std::string utf8Hyos;  // 表 3,400 times: 10,200 bytes, one read line and a piece
+    std::string sjisAs;    // 亜 5,100 times
+    std::string utf8As;
+    for (int i = 0; i < 3400; ++i) {
+        utf8Hyos += kUtf8Hyo;
+    }
+    for (int i = 0; i < 5100; ++i) {
+        sjisAs += kSjisA;
+        utf8As += kUtf8A;
+    }
     const Utf8Case cases[] = {
         {"utf-8 groups with a bad byte", kBom + "A\x80\n" + kUtf8Marker + "\nB\n", kGuess,
          H1 + "A" + kFffd + "\r\n\r\n" + H2 + "B\r\n", 4, kUtf8},
@@ -450,6 +460,19 @@ TEST_F(Utf8ConvertTest, NothingCarriesOverToTheNextFile) {
         {"shift-jis with a bad byte", "\xb1\n\x80\n", kGuess,
          H1 + "\xef\xbd\xb1\r\n\r\n" + H2 + kFffd + "\r\n\r\n", 2, kSjis},
         {"ascii", "A\n", kGuess, H1 + "A\r\n\r\n", kNoReplacement, kSjis},
+        // A last line of exactly 9,999 bytes has nothing after it, whatever the files before
+        // left in memory: here the rest of a 表 or of a 亜 where its next byte would be.
+        {"utf-8, longer than a read line", "x" + utf8Hyos + "\n", kGuess,
+         H1 + "x" + utf8Hyos.substr(0, 3332 * 3) + "\r\n" + H2 + utf8Hyos.substr(3332 * 3) +
+             "\r\n\r\n",
+         kNoReplacement, kUtf8},
+        {"utf-8, a last line of 9,999 bytes ending in part of a character",
+         a9999.substr(2) + "\xe8\xa1", kUtf8, H1 + a9999.substr(2) + kFffd + "\r\n", 9997, kUtf8},
+        {"shift-jis, longer than a read line", sjisAs + "\n", kGuess,
+         H1 + utf8As.substr(0, 4999 * 3) + "\r\n" + H2 + utf8As.substr(4999 * 3) + "\r\n\r\n",
+         kNoReplacement, kSjis},
+        {"shift-jis, a last line of 9,999 bytes ending in a lead byte", a9999.substr(1) + "\x88",
+         kGuess, H1 + a9999.substr(1) + kFffd + "\r\n", 9998, kSjis},
     };
     Utf8Conversion conversion;
     for (const Utf8Case& c : cases) {
