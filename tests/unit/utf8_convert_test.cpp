@@ -208,6 +208,23 @@ TEST_F(Utf8ConvertTest, FindsMarkersInTheSourcesEncoding) {
          H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "<<\xe8\xac\xbe\xef\xbd\xb9\xe9\x99\xa6" + kFffd +
              ">>\r\n\r\n",
          10, kSjis},
+        // All but the last byte of a marker: text, whether or not the file has groups.
+        // "<<改衍" in UTF-8 and "<<改衡" in Shift-JIS.
+        {"seven utf-8 marker bytes do not close a group",
+         kUtf8Hyo + "\n<<\xe6\x94\xb9\xe8\xa1\x8d\nB\n" + kUtf8Marker + "\nC\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n<<\xe6\x94\xb9\xe8\xa1\x8d\r\nB\r\n\r\n" + H2 + "C\r\n",
+         kNoReplacement, kUtf8},
+        {"seven utf-8 marker bytes do not group", kUtf8Hyo + "\n<<\xe6\x94\xb9\xe8\xa1\x8d\nB\n",
+         kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "<<\xe6\x94\xb9\xe8\xa1\x8d\r\n\r\n" + H3 + "B\r\n\r\n",
+         kNoReplacement, kUtf8},
+        {"five shift-jis marker bytes do not close a group",
+         kSjisHyo + "\n<<\x89\xfc\x8d\x74\nB\n" + kSjisMarker + "\nC\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n<<\xe6\x94\xb9\xe8\xa1\xa1\r\nB\r\n\r\n" + H2 + "C\r\n",
+         kNoReplacement, kSjis},
+        {"five shift-jis marker bytes do not group", kSjisHyo + "\n<<\x89\xfc\x8d\x74\nB\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "<<\xe6\x94\xb9\xe8\xa1\xa1\r\n\r\n" + H3 + "B\r\n\r\n",
+         kNoReplacement, kSjis},
         {"a marker in the middle of a line is text", "A " + kUtf8Marker + "\n", kGuess,
          H1 + "A " + kUtf8Marker + "\r\n\r\n", kNoReplacement, kUtf8},
         {"a nul hides the marker", std::string("\xe6\x94\xb9\n<<\xe6\0\xb9\xe8\xa1\x8c\nA\n", 15),
