@@ -25,7 +25,7 @@ entries "${lines[@]}" > want.srt
 
 # Each spelling of the option, on Shift-JIS, UTF-8 and UTF-8 with a byte-order mark.
 for args in "-u" "--utf-8" "--utf-8 --from=shift-jis" "--from sjis -u" "--utf-8 --from=CP932" \
-            "--from=Shift_JIS -u"; do
+            "--from=Shift_JIS -u" "-u --from shiftjis" "-u --from=MS932" "-u --from Windows-31J"; do
   rm -f sjis.srt
   run $args sjis.txt
   check "[$args sjis] exit 0" test "$rc" -eq 0
@@ -52,9 +52,11 @@ check "plain: shift-jis kept" cmp -s sjis.srt <(iconv -f UTF-8 -t CP932 want.srt
 printf '改改\n' > both.txt
 run --utf-8 both.txt
 check "guess: utf-8" cmp -s both.srt <(entries "改改")
-run --utf-8 --from=shift-jis both.txt
-check "from shift-jis: exit 0" test "$rc" -eq 0
-check "from shift-jis: read as shift-jis" cmp -s both.srt <(entries "$(printf '改改' | iconv -f CP932 -t UTF-8)")
+for from in "--from=shift-jis" "--from sjis" "--from=windows-31j"; do
+  run --utf-8 $from both.txt
+  check "[$from] exit 0" test "$rc" -eq 0
+  check "[$from] read as shift-jis" cmp -s both.srt <(entries "$(printf '改改' | iconv -f CP932 -t UTF-8)")
+done
 
 # Bytes that cannot be decoded: U+FFFD, one warning line naming the first offset, exit 0.
 printf 'A\r\nB\x80C\r\n\x81\r\n' > bad.txt
@@ -65,6 +67,14 @@ check "undecodable: warning" test "$err" = \
   "torvane-convert: bad.txt: warning: bytes that are not valid Shift-JIS were written as U+FFFD; the first is at byte offset 4"
 check "undecodable: written whole" cmp -s bad.srt <(entries A "B�C" "�")
 check "undecodable: source unchanged" cmp -s bad.txt bad.orig
+# Read as UTF-8 when asked, in each spelling: the same U+FFFD, and the warning says UTF-8.
+for from in "--from utf-8" "--from=UTF-8" "--from utf8"; do
+  run --utf-8 $from bad.txt
+  check "[$from] exit 0" test "$rc" -eq 0
+  check "[$from] warning" test "$err" = \
+    "torvane-convert: bad.txt: warning: bytes that are not valid UTF-8 were written as U+FFFD; the first is at byte offset 4"
+  check "[$from] written whole" cmp -s bad.srt <(entries A "B�C" "�")
+done
 printf '\xef\xbb\xbfok\n\xe6\x94\n' > badutf8.txt
 run --utf-8 badutf8.txt
 check "undecodable utf-8: warning" test "$err" = \
