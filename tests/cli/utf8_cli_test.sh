@@ -3,8 +3,11 @@
 # warning for bytes that cannot be decoded, the refusal of UTF-16, and ffmpeg reading the
 # result. Expected text is Japanese written here in UTF-8; the Shift-JIS scripts are made
 # from it by iconv. Every source is checked unchanged afterwards.
+#   utf8_cli_test.sh PROGRAM [NO_CP932]   NO_CP932: a library to preload that makes iconv_open
+#                                         fail, as on a system without code page 932
 set -u
 tool=("$(realpath "$1")")
+no_cp932=${2:+$(realpath "$2")}
 source "$(dirname "$0")/cli_checks.sh"
 
 # The entries of the lines given, at 5 seconds, as a drop writes them.
@@ -122,6 +125,19 @@ check "utf-16: old subtitle untouched" test "$(cat wide.srt)" = "$(printf 'older
 check "utf-16: nothing created" test ! -e widebe.srt
 check "utf-16: source unchanged" cmp -s wide.txt wide.orig
 check "utf-16: the others converted" cmp -s sjis.srt want.srt
+
+# A system that cannot decode Shift-JIS: each Shift-JIS file is refused before its subtitle
+# file is created; UTF-8 files are still converted.
+if [ -n "$no_cp932" ]; then
+  rm -f sjis.srt utf8.srt
+  LD_PRELOAD=$no_cp932 ASAN_OPTIONS=verify_asan_link_order=0 run --utf-8 sjis.txt utf8.txt
+  check "no cp932: exit 1" test "$rc" -eq 1
+  check "no cp932: explained" \
+    test "$err" = "torvane-convert: sjis.txt: this system cannot decode Shift-JIS (code page 932)"
+  check "no cp932: nothing created" test ! -e sjis.srt
+  check "no cp932: utf-8 converted" cmp -s utf8.srt want.srt
+  check "no cp932: source unchanged" cmp -s sjis.txt sjis.orig
+fi
 
 # Usage errors: exit 2, a reason, nothing written.
 rm -f sjis.srt
