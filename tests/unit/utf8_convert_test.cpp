@@ -107,6 +107,14 @@ TEST_F(Utf8ConvertTest, DecidesTheEncodingPerFile) {
         {"byte-order mark is dropped", kBom + "A\n", kGuess, H1 + "A\r\n\r\n", kNoReplacement,
          kUtf8},
         {"byte-order mark alone gives nothing", kBom, kGuess, "", kNoReplacement, kUtf8},
+        // U+FEFE begins as the byte-order mark does: it is text.
+        {"ef bb be is no byte-order mark",
+         "\xef\xbb\xbe"
+         "A\n",
+         kGuess,
+         H1 + "\xef\xbb\xbe"
+              "A\r\n\r\n",
+         kNoReplacement, kUtf8},
         {"byte-order mark decides even with invalid bytes", kBom + "A\n\x95\x5c\n", kGuess,
          H1 + "A\r\n\r\n" + H2 + kFffd + "\\\r\n\r\n", 5, kUtf8},
         // E6 94 is 謾 and E8 A1 is 陦 in Shift-JIS; B9 is ｹ.
@@ -382,6 +390,24 @@ TEST_F(Utf8ConvertTest, GuessesUtf8OnlyForWellFormedText) {
     }
 }
 
+// A byte that is no UTF-8 decides for Shift-JIS, however much valid UTF-8 follows it, and
+// wherever the reads of the first pass cut that UTF-8.
+TEST_F(Utf8ConvertTest, OneInvalidByteIsEnoughInALongFile) {
+    for (size_t shift = 0; shift < 3; ++shift) {
+        std::string source = "\xb1" + std::string(shift, 'x') + "\n";  // ｱ
+        while (source.size() < 2 * kSourceBufferBytes + 100) {
+            source += kUtf8Hyo;
+            if (source.size() % 97 < 3) {
+                source += "\n";
+            }
+        }
+        Utf8Conversion conversion;
+        Convert(source + "\n", kGuess, &conversion);
+        EXPECT_EQ(conversion.encoding, kSjis) << "shift " << shift;
+        EXPECT_FALSE(conversion.replaced) << "shift " << shift;
+    }
+}
+
 // The first pass reads the source in reads of kSourceBufferBytes: what it finds after the
 // first read, and at the edge between two reads, counts as much as what is in the first.
 TEST_F(Utf8ConvertTest, FindsUtf8MarkersWithTheRealReads) {
@@ -405,6 +431,23 @@ TEST_F(Utf8ConvertTest, FindsUtf8MarkersWithTheRealReads) {
                                 kUtf8};
             Check(c);
         }
+    }
+    // The mirror: a Shift-JIS source, the UTF-8 spelling early, the real marker late.
+    for (size_t at : {read + 100, 2 * read + 3}) {
+        EntryPerLine lines;
+        lines.Add("\xb1\n", "\xef\xbd\xb1\r\n");  // ｱ
+        lines.group = "\xef\xbd\xb1\r\n";
+        const size_t lone = lines.source.size() + 7;  // 0x8C, a lead byte without its pair
+        lines.source += kUtf8Marker + "\n";
+        lines.group += "<<\xe8\xac\xbe\xef\xbd\xb9\xe9\x99\xa6" + kFffd + ">>\r\n";
+        lines.FillTo(at);
+        const Utf8Case c = {"a shift-jis marker late, a utf-8 one early",
+                            lines.source + kSjisMarker + "\nB\n",
+                            kGuess,
+                            H1 + lines.group + "\r\n" + H2 + "B\r\n",
+                            static_cast<long long>(lone),
+                            kSjis};
+        Check(c);
     }
     // The only marker begins the second piece of a long line that lies after the first read,
     // or across its edge.
