@@ -82,10 +82,12 @@ struct Script {
     }
 
     // A line of `units` source bytes of the way's own kind (katakana, 表 for three, a stray
-    // byte) after a count in ASCII, so that no two lines are alike: its text and what it
-    // becomes.
-    void Make(size_t units, std::string* text, std::string* written) {
-        *text = std::to_string(made++) + ":";
+    // byte), after a count in ASCII so that no two lines are alike, unless `pure`: its text
+    // and what it becomes. A pure line of single bytes becomes three times as long, leaving
+    // no room to spare where it is decoded.
+    void Make(size_t units, std::string* text, std::string* written, bool pure = false) {
+        *text = pure ? std::string() : std::to_string(made) + ":";
+        ++made;
         *written = *text;
         for (size_t i = 0; i < units; ++i) {
             const unsigned char katakana = static_cast<unsigned char>(0xA1 + (i + made) % 63);
@@ -118,10 +120,10 @@ struct Script {
         }
     }
 
-    void Special(size_t units) {
+    void Special(size_t units, bool pure = false) {
         std::string text;
         std::string written;
-        Make(units, &text, &written);
+        Make(units, &text, &written, pure);
         Entry(text, written);
     }
 
@@ -181,12 +183,12 @@ class WriteBufferTest : public ScratchFolderTest {
         return script;
     }
 
-    // The script `start` filled up to `fill` bytes of subtitle, then a line of `units` units
-    // and a few lines more.
+    // The script `start` filled up to `fill` bytes of subtitle, then a pure line of `units`
+    // units and a few lines more.
     static Script Around(const Script& start, size_t fill, size_t units) {
         Script script = start;
         script.FillTo(fill);
-        script.Special(units);
+        script.Special(units, true);
         for (int i = 0; i < 3; ++i) {
             script.Special(7);
         }
@@ -200,7 +202,7 @@ std::vector<size_t> EndsWithinEntry(const Script& start, size_t fill, size_t uni
     Script script = start;
     script.FillTo(fill);
     const size_t before = script.lines.expected.size();
-    script.Special(units);
+    script.Special(units, true);
     const size_t entry = script.lines.expected.size() - before;
     Script bare = script;
     bare.Entry("", "");
@@ -212,7 +214,7 @@ std::vector<size_t> EndsWithinEntry(const Script& start, size_t fill, size_t uni
 TEST_F(WriteBufferTest, PartsOfAnEntryEndingAtTheBuffersEdge) {
     for (const auto& w : kWays) {
         const Script start = Start(w.way);
-        for (size_t units : {size_t{5}, kMaxReadLineBytes - 9}) {
+        for (size_t units : {size_t{5}, kMaxReadLineBytes - 1}) {
             // Where the parts end within the entry, for a fill near the edge: headings there all
             // have the same length.
             const std::vector<size_t> ends = EndsWithinEntry(start, T - 3 * units - 200, units);
@@ -275,7 +277,7 @@ TEST_F(WriteBufferTest, LongRunsOfSingleBytesThatGrowThreefold) {
             // little less.
             std::string text;
             std::string written;
-            script.Make(kMaxReadLineBytes - 5 - script.made % 3, &text, &written);
+            script.Make(kMaxReadLineBytes - script.made % 3, &text, &written, true);
             if (text.size() == kMaxReadLineBytes) {
                 script.lines.Add(text, written + "\r\n");
                 script.lines.Add("\n", "\r\n\r\n");
