@@ -466,6 +466,24 @@ TEST_F(Utf8ConvertTest, FindsUtf8MarkersWithTheRealReads) {
     }
 }
 
+// A 0x1A byte ends what the first pass looks at, wherever it falls in a later read: bytes
+// that are no UTF-8 and a marker after it change nothing.
+TEST_F(Utf8ConvertTest, TheFirstPassStopsAt0x1AInALaterRead) {
+    const size_t read = kSourceBufferBytes;
+    for (size_t at = 2 * read - 24; at <= 2 * read + 2; ++at) {
+        EntryPerLine lines;
+        lines.Text(kUtf8Hyo);
+        lines.FillTo(at);
+        const Utf8Case c = {"0x1a in a later read",
+                            lines.source + "\x1a\x80\n" + kUtf8Marker + "\nB\n",
+                            kGuess,
+                            lines.expected,
+                            kNoReplacement,
+                            kUtf8};
+        Check(c);
+    }
+}
+
 // A marker's spelling inside a line whose '<' lies at each offset near the edges between
 // reads, with no LF before it: text, in both encodings.
 TEST_F(Utf8ConvertTest, AMarkerSpellingAtAReadsEdgeInsideALineIsText) {
