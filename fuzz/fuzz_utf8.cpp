@@ -1,15 +1,18 @@
 // Fuzzes the conversion to UTF-8 (PrepareUtf8Conversion and WriteUtf8Subtitle) against a
 // slow, plain model: the whole source decoded into units first, read lines cut at 9,999
 // bytes and moved back to the start of a unit the cut would split, the marker of the
-// source's encoding, U+FFFD for every unit that cannot be decoded.
+// source's encoding, U+FFFD for every unit that cannot be decoded. Code page 932 is read as
+// Python's cp932 codec reads it (fuzz/cp932_reference.txt), not through the converter's table.
 //
 // Its input is that of converter_fuzzing.h, and the first byte also picks the encoding asked
 // for (byte / 60 % 3: none, Shift-JIS, UTF-8; Shift-JIS where it makes a full disk).
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,60 @@
 namespace {
 
 const std::string kFffd = "\xef\xbf\xbd";
+const long kUndefined = -1;
+
+// Code page 932 from fuzz/cp932_reference.txt: the code point of every pair and single byte
+// that decodes, kUndefined for the rest.
+struct Cp932Reference {
+    std::vector<long> pair;  // by lead * 256 + trail
+    long single[256];
+};
+
+const Cp932Reference& Reference() {
+    static Cp932Reference reference;
+    static bool loaded = false;
+    if (!loaded) {
+        reference.pair.assign(65536, kUndefined);
+        std::fill(reference.single, reference.single + 256, kUndefined);
+        FILE* file = fopen(TORVANE_CP932_REFERENCE, "r");
+        Check(file != NULL, "cannot read " TORVANE_CP932_REFERENCE);
+        char line[64];
+        size_t pairs = 0;
+        while (fgets(line, sizeof(line), file) != NULL) {
+            char bytes[8];
+            unsigned long codePoint;
+            if (line[0] == '#' || sscanf(line, "%7s %lx", bytes, &codePoint) != 2) {
+                continue;
+            }
+            const unsigned long value = strtoul(bytes, NULL, 16);
+            if (strlen(bytes) == 2) {
+                reference.single[value] = static_cast<long>(codePoint);
+            } else {
+                reference.pair[value] = static_cast<long>(codePoint);
+                ++pairs;
+            }
+        }
+        fclose(file);
+        Check(pairs == 9604, "the code page 932 reference should hold 9,604 pairs");
+        loaded = true;
+    }
+    return reference;
+}
+
+std::string EncodeUtf8(unsigned long codePoint) {
+    std::string utf8;
+    if (codePoint < 0x80) {
+        utf8 += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (codePoint >> 6));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xE0 | (codePoint >> 12));
+        utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return utf8;
+}
 
 // One unit of the text: where it starts, how long it is, and what it becomes.
 struct Unit {
@@ -64,8 +121,7 @@ size_t Utf8Unit(const std::string& text, size_t at, bool* bad) {
     return 1;
 }
 
-std::vector<Unit> SplitUnits(const std::string& text, size_t from, SourceEncoding encoding,
-                             const Cp932Table* table) {
+std::vector<Unit> SplitUnits(const std::string& text, size_t from, SourceEncoding encoding) {
     std::vector<Unit> units;
     size_t at = from;
     while (at < text.size()) {
@@ -77,16 +133,23 @@ std::vector<Unit> SplitUnits(const std::string& text, size_t from, SourceEncodin
             memcpy(unit.utf8, utf8.data(), utf8.size());
             unit.utf8Length = utf8.size();
         } else {
+            // A defined pair, else the byte alone: a character or U+FFFD.
+            const Cp932Reference& reference = Reference();
             const unsigned char byte = text[at];
-            const Cp932Unit* decoded = &table->single[byte];
-            if (byte >= 0x80 && at + 1 < text.size()) {
-                const unsigned char bytes[2] = {byte, static_cast<unsigned char>(text[at + 1])};
-                decoded = &table->pair[Cp932PairIndex(bytes)];
+            long codePoint = reference.single[byte];
+            unit.length = 1;
+            if (at + 1 < text.size()) {
+                const long pair =
+                    reference.pair[byte * 256 + static_cast<unsigned char>(text[at + 1])];
+                if (pair != kUndefined) {
+                    codePoint = pair;
+                    unit.length = 2;
+                }
             }
-            unit.length = (decoded->form & kUnitTwoBytes) != 0 ? 2 : 1;
-            unit.bad = (decoded->form & kUnitUndefined) != 0;
-            unit.utf8Length = decoded->form & kUnitLengthMask;
-            memcpy(unit.utf8, decoded->utf8, unit.utf8Length);
+            unit.bad = codePoint == kUndefined;
+            const std::string utf8 = unit.bad ? kFffd : EncodeUtf8(codePoint);
+            memcpy(unit.utf8, utf8.data(), utf8.size());
+            unit.utf8Length = utf8.size();
         }
         units.push_back(unit);
         at += unit.length;
@@ -102,8 +165,7 @@ struct Expected {
 
 // The model, on the text as a text-mode read sees it: up to a 0x1A, with CR LF as LF.
 // `offsets` gives each text byte's file offset.
-Expected Model(const std::string& file, SourceEncoding from, int interval,
-               const Cp932Table* table) {
+Expected Model(const std::string& file, SourceEncoding from, int interval) {
     const std::string input = file.substr(0, file.find('\x1a'));
     std::string text;
     std::vector<long long> offsets;
@@ -129,7 +191,7 @@ Expected Model(const std::string& file, SourceEncoding from, int interval,
                                                      : kEncodingShiftJis;
     expected.firstBad = -1;
     const bool utf8 = expected.encoding == kEncodingUtf8;
-    const std::vector<Unit> units = SplitUnits(text, utf8 && bom ? 3 : 0, expected.encoding, table);
+    const std::vector<Unit> units = SplitUnits(text, utf8 && bom ? 3 : 0, expected.encoding);
 
     // Read lines: up to and including an LF within 9,999 bytes, else 9,999 bytes moved back
     // to the start of a unit that runs past them.
@@ -225,8 +287,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int interval = IntervalOf(data[0]);
     const SourceEncoding from = static_cast<SourceEncoding>(data[0] / 60 % 3);
     const std::string file = ExpandSource(data + 1, size - 1);
-    const Cp932Table* table = LoadCp932Table();
-    Check(table != NULL, "no code page 932 table");
     std::string kept = file;
     Disk disk = {std::string(), DiskRoomOf(data[0])};
     FILE* source;
@@ -249,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(disk.bytes.empty(), "a UTF-16 source gave a subtitle");
         return 0;
     }
-    const Expected expected = Model(file, from, interval, table);
+    const Expected expected = Model(file, from, interval);
     const size_t fits = std::min(expected.subtitle.size(), disk.room);
     if (disk.bytes.size() != fits || expected.subtitle.compare(0, fits, disk.bytes) != 0) {
         Fail("the subtitle differs from the model", expected.subtitle.substr(0, fits), disk.bytes);

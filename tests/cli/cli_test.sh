@@ -38,9 +38,17 @@ check "mixed: exit 1" test "$rc" -eq 1
 check "mixed: refusal names the file" grep -q '^torvane-convert: memo.doc: not a text file' err.log
 check "mixed: missing file named" grep -q '^torvane-convert: gone.txt: cannot open: No such file' err.log
 check "mixed: two lines of errors" test "$(wc -l < err.log)" -eq 2
-check "mixed: good file converted" test -s other.srt
+check "mixed: good file converted" cmp -s other.srt <(printf '1\r\n00:00:00,000 --> 00:00:05,000\r\nx\r\n\r\n')
 check "mixed: source unchanged" cmp -s other.txt other.orig
 check "mixed: nothing for the refused" test ! -e memo.srt
+
+# "-" is a file name like any other, here one that is no text file.
+rm -f memo.srt
+run - memo.txt
+check "dash alone: exit 1" test "$rc" -eq 1
+check "dash alone: refused as a name" \
+  test "$err" = 'torvane-convert: -: not a text file (the name must hold ".txt" or ".TXT")'
+check "dash alone: the other converted" cmp -s memo.srt <(entries 5)
 
 # A name that derives itself is never written.
 printf 'keep me\n' > self.txt.srt
@@ -84,9 +92,61 @@ if [[ "${tool[*]}" != *.exe ]]; then
     check "full: explained" \
       test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
     check "full: source unchanged" cmp -s full.txt full.orig
+    # The file after the failed one in the same run is written whole, and not reported.
+    for args in "full.txt memo.txt" "-u full.txt memo.txt"; do
+      rm -f memo.srt
+      run $args
+      check "[$args] exit 1" test "$rc" -eq 1
+      check "[$args] only the failed file reported" \
+        test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
+      check "[$args] the next converted" cmp -s memo.srt <(entries 5)
+    done
   else
     echo "skipped: no /dev/full here"
   fi
+fi
+
+# What only this system's names and files allow: a folder in the subtitle's place, paths
+# longer than a Windows path, a symbolic link. Wine reports and refuses these its own way.
+if [[ "${tool[*]}" != *.exe ]]; then
+  # A subtitle name that cannot be created is named in the message; the next file converts.
+  mkdir blocked.srt
+  printf 'A\nB\n' > blocked.txt
+  rm -f memo.srt
+  for args in "blocked.txt memo.txt" "--utf-8 blocked.txt memo.txt"; do
+    run $args
+    check "[$args] exit 1" test "$rc" -eq 1
+    check "[$args] names the subtitle file" \
+      test "$err" = "torvane-convert: blocked.txt: cannot create blocked.srt: Is a directory"
+    check "[$args] the next converted" cmp -s memo.srt <(entries 5)
+    rm -f memo.srt
+  done
+
+  # Paths longer than a Windows path: they are this system's, and convert. One so long that
+  # its subtitle name would not fit is refused.
+  deep=$(printf 'd%.0s' {1..250})
+  mkdir "$deep"
+  printf 'A\nB\n' > "$deep/memo.txt"
+  run "$deep/memo.txt"
+  check "long path: exit 0" test "$rc" -eq 0
+  check "long path: converted" cmp -s "$deep/memo.srt" <(entries 5)
+  dots=$(printf './%.0s' {1..1900})
+  run "${dots}memo.txt"
+  check "path of 3,808 bytes: converted" test "$rc" -eq 0 -a -z "$err"
+  check "path of 3,808 bytes: bytes" cmp -s memo.srt <(entries 5)
+  dots=$(printf './%.0s' {1..2100})
+  run "${dots}memo.txt"
+  check "path of 4,208 bytes: exit 1" test "$rc" -eq 1
+  check "path of 4,208 bytes: explained" test "$err" = "torvane-convert: ${dots}memo.txt: path too long"
+
+  # Another name of the source: the message names both.
+  printf 'A\n' > linked.txt
+  ln -s linked.txt linked.srt
+  run linked.txt
+  check "link: exit 1" test "$rc" -eq 1
+  check "link: explained" test "$err" = \
+    "torvane-convert: linked.txt: the subtitle file linked.srt would be the source itself; skipped"
+  check "link: source unchanged" test "$(cat linked.txt)" = A
 fi
 
 # "--" lets a file name begin with a dash.
@@ -98,7 +158,10 @@ check "dash: converted" cmp -s ./-dash.srt <(entries 5)
 # Usage errors: exit 2, nothing converted.
 rm -f memo.srt
 for args in "--" "--interval" "--interval 0 memo.txt" "--interval 61 memo.txt" \
-            "--interval abc memo.txt" "--interval=-5 memo.txt" "--bogus memo.txt"; do
+            "--interval abc memo.txt" "--interval=-5 memo.txt" "--bogus memo.txt" \
+            "--interval:12 memo.txt" "--interval12 memo.txt" "-i12 memo.txt" "--interval= memo.txt" \
+            "-interval 12 memo.txt" "--i 12 memo.txt" "--help2 memo.txt" "-hh memo.txt" \
+            "--version2 memo.txt" "--interval" "-i"; do
   run $args
   check "[$args] exit 2" test "$rc" -eq 2
   check "[$args] says why" grep -q '^torvane-convert: ' err.log
@@ -115,6 +178,20 @@ check "too small explained" grep -q 'too small' err.log
 run --interval 61 memo.txt
 check "too large explained" grep -q 'too large' err.log
 
+# --help and --version end the run at once, whatever follows: nothing is converted.
+for args in "--help memo.txt" "memo.txt -h" "--version memo.txt" "memo.txt --version" \
+            "--help --bogus memo.txt" "-h --interval 0 memo.txt"; do
+  rm -f memo.srt
+  run $args
+  check "[$args] exit 0" test "$rc" -eq 0
+  case $args in
+    *-h*) check "[$args] usage" grep -q '^Usage: torvane-convert \[--interval N\] FILE' out.log ;;
+    *) check "[$args] version" test "$out" = "torvane-convert (Torvane) 1.3" ;;
+  esac
+  check "[$args] nothing converted" test ! -e memo.srt
+  check "[$args] nothing on stderr" test -z "$err"
+done
+
 run --help
 check "help: exit 0" test "$rc" -eq 0
 check "help: usage" grep -q '^Usage: torvane-convert \[--interval N\] FILE' out.log
@@ -124,6 +201,71 @@ case ${tool[-1]} in  # the marker in the encoding of the system's terminals
 esac
 check "help: the marker as the terminal reads it" env LC_ALL=C grep -qF "line \"$marker\" in" out.log
 check "help: every line fits an 80-column terminal" test -z "$(LC_ALL=C awk 'length > 79' out.log)"
+# The whole text, as a user reads it.
+cat > help.want <<EOF
+Usage: torvane-convert [--interval N] FILE...
+  or:  torvane-convert --utf-8 [--from ENCODING] [--interval N] FILE...
+  or:  torvane-convert [--utf-8] --cps N FILE...
+  or:  torvane-convert [--utf-8] [--timeline] --audio RECORDING FILE
+  or:  torvane-convert [--utf-8] [--timeline] FILE RECORDING...
+Writes beside each FILE (a name holding ".txt" or ".TXT") a subtitle
+file named like it with its last four bytes replaced by ".srt": one entry
+per line, or per group of lines closed by a line "$marker" in Shift-JIS.
+The text keeps its bytes, as dropping FILE onto the Torvane window would.
+
+Timing, one of three (the fixed beat of 5 seconds if none is given):
+  -i, --interval N  seconds between entries, 1 to 60 (default 5)
+      --cps N       as long as each entry's text takes to read at N
+                    characters a second, 1 to 30 (Japanese subtitles use
+                    4); a half-width character counts half; each entry
+                    lasts 5/6 s to 7 s, 2 frames (83 ms) after the last
+      --audio RECORDING  each entry where it is spoken in RECORDING (WAV,
+                    MP3, M4A, AAC, MP4, MOV, MKV or WebM)
+      --timeline    with a recording, also write beside FILE a page named
+                    like it with ".timeline.html": the loudness of the
+                    recording and the span of every entry
+A RECORDING among the files times the FILE named the same but for its
+ending (talk.mp4 times talk.txt), as --audio would. With --cps or a
+recording, the times have milliseconds.
+
+  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors
+                    and players want it; each FILE is read as UTF-8 if it
+                    begins with a UTF-8 byte-order mark or is valid UTF-8
+                    beyond ASCII, else as Shift-JIS (code page 932), and
+                    the marker is looked for in that encoding; UTF-16
+                    files are refused
+      --from ENCODING  with --utf-8: read every FILE as shift-jis or utf-8
+  -h, --help        show this help and exit
+      --version     show the version and exit
+
+Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage
+error. With --utf-8, bytes that cannot be decoded are written as U+FFFD and
+a warning names the first; the file still counts as converted. So it does
+when a warning names entries that a recording could not time with
+confidence: check those entries.
+EOF
+check "help: the whole text" cmp -s out.log help.want
+run
+check "no arguments: the whole help text on stderr" cmp -s err.log help.want
+
+# Each usage error in its own words, and the way to the help.
+try="Try 'torvane-convert --help' for more information."
+while IFS='|' read -r args message; do
+  run $args
+  check "[$args] says exactly why" test "$err" = "torvane-convert: $message"$'\n'"$try"
+done <<'EOF'
+--bogus memo.txt|unknown option: --bogus
+--interval|option requires an argument: --interval
+memo.txt -i|option requires an argument: -i
+--interval 0 memo.txt|interval '0' is too small (the least is 1 second)
+--interval=61 memo.txt|interval '61' is too large (the most is 60 seconds)
+-i 5s memo.txt|interval '5s' is not a whole number written in the digits 0-9
+--|no FILE given
+--interval 5|no FILE given
+--from=utf-8 memo.txt|--from is only for --utf-8
+--utf-8 --from latin-1 memo.txt|unknown encoding 'latin-1' (use shift-jis or utf-8)
+--utf-8 --from|option requires an argument: --from
+EOF
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"
 

@@ -23,6 +23,12 @@ TEST(NameTest, TakesNamesHoldingDotTxtInExactCase) {
         {"memo.srt", false},
         {"C:\\data\\memo", false},
         {"memotxt", false},
+        {"memo.tx", false},
+        {"memo.TX", false},
+        {"memo.text", false},
+        {"memo.TEXT", false},
+        {"memo_txt", false},
+        {"memo.txtx", true},
         {"", false},
     };
     for (const auto& c : cases) {

@@ -34,6 +34,24 @@ const std::string kEmoji = "\xf0\x9f\x98\x80";  // U+1F600, four bytes
 
 const long long kNoReplacement = -1;
 
+std::string Hex(const std::string& bytes) {
+    std::string text;
+    for (unsigned char byte : bytes) {
+        char hex[4];
+        snprintf(hex, sizeof(hex), "%02x ", byte);
+        text += hex;
+    }
+    return text;
+}
+
+std::string Fffds(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += kFffd;
+    }
+    return text;
+}
+
 struct Utf8Case {
     const char* label;
     std::string source;
@@ -89,6 +107,14 @@ TEST_F(Utf8ConvertTest, DecidesTheEncodingPerFile) {
         {"byte-order mark is dropped", kBom + "A\n", kGuess, H1 + "A\r\n\r\n", kNoReplacement,
          kUtf8},
         {"byte-order mark alone gives nothing", kBom, kGuess, "", kNoReplacement, kUtf8},
+        // U+FEFE begins as the byte-order mark does: it is text.
+        {"ef bb be is no byte-order mark",
+         "\xef\xbb\xbe"
+         "A\n",
+         kGuess,
+         H1 + "\xef\xbb\xbe"
+              "A\r\n\r\n",
+         kNoReplacement, kUtf8},
         {"byte-order mark decides even with invalid bytes", kBom + "A\n\x95\x5c\n", kGuess,
          H1 + "A\r\n\r\n" + H2 + kFffd + "\\\r\n\r\n", 5, kUtf8},
         // E6 94 is 謾 and E8 A1 is 陦 in Shift-JIS; B9 is ｹ.
@@ -147,6 +173,23 @@ TEST_F(Utf8ConvertTest, ReplacesWhatCannotBeDecoded) {
          H1 + kFffd + kFffd + kFffd + kFffd + "\r\n\r\n", 3, kUtf8},
         {"truncated four bytes", kBom + "\xf0\x9f\x98x\n", kGuess, H1 + kFffd + "x\r\n\r\n", 3,
          kUtf8},
+        // Forms that are no UTF-8: each maximal ill-formed subpart, or stray byte, is one
+        // U+FFFD.
+        {"overlong e0, after the byte-order mark", kBom + "\xe0\x80\xaf\n", kGuess,
+         H1 + kFffd + kFffd + kFffd + "\r\n\r\n", 3, kUtf8},
+        {"overlong e0 at its upper edge", kBom + "ab\xe0\x9f\xbf\xe0\xa0\x80\n", kGuess,
+         H1 + "ab" + kFffd + kFffd + kFffd + "\xe0\xa0\x80\r\n\r\n", 5, kUtf8},
+        {"overlong f0", kBom + "\xf0\x80\x80\x80\xf0\x8f\xbf\xbf" + kEmoji + "\n", kGuess,
+         H1 + Fffds(8) + kEmoji + "\r\n\r\n", 3, kUtf8},
+        {"leads f5 to f7", kBom + "x\xf5\x80\x80\x80\xf6\x90\xf7\xbf\xbf\xbf\n", kGuess,
+         H1 + "x" + Fffds(10) + "\r\n\r\n", 4, kUtf8},
+        {"c0 and c1 after a three-byte lead", kBom + "\xe1\xc0\x80\xe9\xc1\xbf\xe1\x80\xc0\n",
+         kGuess, H1 + Fffds(8) + "\r\n\r\n", 3, kUtf8},
+        {"c0 and c1 after a three-byte lead, read as utf-8 when asked",
+         "ok\n" + kUtf8Hyo + "\xe1\xc0\x80" + kUtf8Hyo + "\xec\xc1\xbf\n", kUtf8,
+         H1 + "ok\r\n\r\n" + H2 + kUtf8Hyo + kFffd + kFffd + kFffd + kUtf8Hyo + kFffd + kFffd +
+             kFffd + "\r\n\r\n",
+         6, kUtf8},
         {"the shift-jis marker is no marker in utf-8", kBom + "A\n" + kSjisMarker + "\n", kGuess,
          H1 + "A\r\n\r\n" + H2 + "<<" + kFffd + kFffd + kFffd + "s>>\r\n\r\n", 7, kUtf8},
         // What is not written is not decoded: bytes after a NUL, or after a 0x1A.
@@ -173,6 +216,23 @@ TEST_F(Utf8ConvertTest, FindsMarkersInTheSourcesEncoding) {
          H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "<<\xe8\xac\xbe\xef\xbd\xb9\xe9\x99\xa6" + kFffd +
              ">>\r\n\r\n",
          10, kSjis},
+        // All but the last byte of a marker: text, whether or not the file has groups.
+        // "<<改衍" in UTF-8 and "<<改衡" in Shift-JIS.
+        {"seven utf-8 marker bytes do not close a group",
+         kUtf8Hyo + "\n<<\xe6\x94\xb9\xe8\xa1\x8d\nB\n" + kUtf8Marker + "\nC\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n<<\xe6\x94\xb9\xe8\xa1\x8d\r\nB\r\n\r\n" + H2 + "C\r\n",
+         kNoReplacement, kUtf8},
+        {"seven utf-8 marker bytes do not group", kUtf8Hyo + "\n<<\xe6\x94\xb9\xe8\xa1\x8d\nB\n",
+         kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "<<\xe6\x94\xb9\xe8\xa1\x8d\r\n\r\n" + H3 + "B\r\n\r\n",
+         kNoReplacement, kUtf8},
+        {"five shift-jis marker bytes do not close a group",
+         kSjisHyo + "\n<<\x89\xfc\x8d\x74\nB\n" + kSjisMarker + "\nC\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n<<\xe6\x94\xb9\xe8\xa1\xa1\r\nB\r\n\r\n" + H2 + "C\r\n",
+         kNoReplacement, kSjis},
+        {"five shift-jis marker bytes do not group", kSjisHyo + "\n<<\x89\xfc\x8d\x74\nB\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "<<\xe6\x94\xb9\xe8\xa1\xa1\r\n\r\n" + H3 + "B\r\n\r\n",
+         kNoReplacement, kSjis},
         {"a marker in the middle of a line is text", "A " + kUtf8Marker + "\n", kGuess,
          H1 + "A " + kUtf8Marker + "\r\n\r\n", kNoReplacement, kUtf8},
         {"a nul hides the marker", std::string("\xe6\x94\xb9\n<<\xe6\0\xb9\xe8\xa1\x8c\nA\n", 15),
@@ -283,6 +343,223 @@ TEST_F(Utf8ConvertTest, ScansAcrossReads) {
         EXPECT_EQ(Convert(source, kGuess, &conversion), H1 + group + "\r\n" + H2 + "B\r\n")
             << "shift " << shift;
         EXPECT_EQ(conversion.encoding, kUtf8) << "shift " << shift;
+    }
+}
+
+// A text is guessed to be UTF-8 only when every character of it is well-formed: each form
+// here, after a valid 表 and before a line end (or at the very end), decides the encoding.
+TEST_F(Utf8ConvertTest, GuessesUtf8OnlyForWellFormedText) {
+    const struct {
+        std::string form;
+        SourceEncoding read;
+    } cases[] = {
+        {"\xe0\xa0\x80", kUtf8},
+        {"\xed\x9f\xbf", kUtf8},
+        {"\xef\xbf\xbf", kUtf8},
+        {"\xf0\x90\x80\x80", kUtf8},
+        {"\xf4\x8f\xbf\xbf", kUtf8},
+        {"\xc2\x80", kUtf8},
+        {"\xdf\xbf", kUtf8},
+        {"\xe0\x80\xaf", kSjis},
+        {"\xe0\x9f\xbf", kSjis},
+        {"\xf0\x80\x80\x80", kSjis},
+        {"\xf0\x8f\xbf\xbf", kSjis},
+        {"\xf5\x80\x80\x80", kSjis},
+        {"\xf6\x80\x80\x80", kSjis},
+        {"\xf7\xbf\xbf\xbf", kSjis},
+        {"\xf8\x88\x80\x80", kSjis},
+        {"\xe1\xc0\x80", kSjis},
+        {"\xe1\x80\xc0", kSjis},
+        {"\xec\xc1\xbf", kSjis},
+        {"\xe1\xbf\xc1", kSjis},
+        {"\xed\xa0\x80", kSjis},
+        {"\xf4\x90\x80\x80", kSjis},
+        {"\xc0\xaf", kSjis},
+        {"\xc1\xbf", kSjis},
+        {"\xe1\x80", kSjis},
+        {"\xf1\x80\x80", kSjis},
+        {"\x80", kSjis},
+        {"\xc2", kSjis},
+    };
+    for (const auto& c : cases) {
+        for (const char* end : {"\n", "\nok\n", ""}) {
+            Utf8Conversion conversion;
+            Convert(kUtf8Hyo + c.form + end, kGuess, &conversion);
+            EXPECT_EQ(conversion.encoding, c.read) << Hex(c.form) << " then '" << end << "'";
+        }
+    }
+}
+
+// A byte that is no UTF-8 decides for Shift-JIS, however much valid UTF-8 follows it, and
+// wherever the reads of the first pass cut that UTF-8.
+TEST_F(Utf8ConvertTest, OneInvalidByteIsEnoughInALongFile) {
+    for (size_t shift = 0; shift < 3; ++shift) {
+        std::string source = "\xb1" + std::string(shift, 'x') + "\n";  // ｱ
+        while (source.size() < 2 * kSourceBufferBytes + 100) {
+            source += kUtf8Hyo;
+            if (source.size() % 97 < 3) {
+                source += "\n";
+            }
+        }
+        Utf8Conversion conversion;
+        Convert(source + "\n", kGuess, &conversion);
+        EXPECT_EQ(conversion.encoding, kSjis) << "shift " << shift;
+        EXPECT_FALSE(conversion.replaced) << "shift " << shift;
+    }
+}
+
+// The first pass reads the source in reads of kSourceBufferBytes: what it finds after the
+// first read, and at the edge between two reads, counts as much as what is in the first.
+TEST_F(Utf8ConvertTest, FindsUtf8MarkersWithTheRealReads) {
+    const size_t read = kSourceBufferBytes;
+    // A Shift-JIS marker's spelling early (no marker in UTF-8), the real marker after the
+    // first read: the file is grouped, whether a byte-order mark or --from says UTF-8.
+    for (size_t at : {read + 100, 2 * read + 3, 3 * read - 7}) {
+        for (bool bom : {true, false}) {
+            EntryPerLine lines;
+            lines.source = bom ? kBom : "";
+            lines.Text("A");
+            const size_t sjisAt = lines.source.size() + 2;
+            lines.source += kSjisMarker + "\n";
+            lines.group += "<<" + Fffds(3) + "s>>\r\n";
+            lines.FillTo(at);
+            const Utf8Case c = {"a utf-8 marker late, a shift-jis one early",
+                                lines.source + kUtf8Marker + "\nB\n",
+                                bom ? kGuess : kUtf8,
+                                H1 + lines.group + "\r\n" + H2 + "B\r\n",
+                                static_cast<long long>(sjisAt),
+                                kUtf8};
+            Check(c);
+        }
+    }
+    // The mirror: a Shift-JIS source, the UTF-8 spelling early, the real marker late.
+    for (size_t at : {read + 100, 2 * read + 3}) {
+        EntryPerLine lines;
+        lines.Add("\xb1\n", "\xef\xbd\xb1\r\n");  // ｱ
+        lines.group = "\xef\xbd\xb1\r\n";
+        const size_t lone = lines.source.size() + 7;  // 0x8C, a lead byte without its pair
+        lines.source += kUtf8Marker + "\n";
+        lines.group += "<<\xe8\xac\xbe\xef\xbd\xb9\xe9\x99\xa6" + kFffd + ">>\r\n";
+        lines.FillTo(at);
+        const Utf8Case c = {"a shift-jis marker late, a utf-8 one early",
+                            lines.source + kSjisMarker + "\nB\n",
+                            kGuess,
+                            H1 + lines.group + "\r\n" + H2 + "B\r\n",
+                            static_cast<long long>(lone),
+                            kSjis};
+        Check(c);
+    }
+    // The only marker begins the second piece of a long line that lies after the first read,
+    // or across its edge.
+    for (size_t at : {read + 5000, read + 9999, read - 4000, 2 * read - 9999}) {
+        const std::string longLine(kMaxReadLineBytes, 'L');
+        EntryPerLine lines;
+        lines.Text(kUtf8Hyo);
+        lines.FillTo(at - kMaxReadLineBytes);
+        const Utf8Case c = {"a marker begins a long line's piece after the first read",
+                            lines.source + longLine + kUtf8Marker + "\nB\n",
+                            kGuess,
+                            H1 + lines.group + longLine + "\r\n" + H2 + "B\r\n",
+                            kNoReplacement,
+                            kUtf8};
+        Check(c);
+    }
+}
+
+// A 0x1A byte ends what the first pass looks at, wherever it falls in a later read: bytes
+// that are no UTF-8 and a marker after it change nothing.
+TEST_F(Utf8ConvertTest, TheFirstPassStopsAt0x1AInALaterRead) {
+    const size_t read = kSourceBufferBytes;
+    for (size_t at = 2 * read - 24; at <= 2 * read + 2; ++at) {
+        EntryPerLine lines;
+        lines.Text(kUtf8Hyo);
+        lines.FillTo(at);
+        const Utf8Case c = {"0x1a in a later read",
+                            lines.source + "\x1a\x80\n" + kUtf8Marker + "\nB\n",
+                            kGuess,
+                            lines.expected,
+                            kNoReplacement,
+                            kUtf8};
+        Check(c);
+    }
+}
+
+// A marker's spelling inside a line whose '<' lies at each offset near the edges between
+// reads, with no LF before it: text, in both encodings.
+TEST_F(Utf8ConvertTest, AMarkerSpellingAtAReadsEdgeInsideALineIsText) {
+    const size_t read = kSourceBufferBytes;
+    for (size_t edge : {read, 2 * read}) {
+        for (size_t at = edge - 24; at <= edge + 8; ++at) {
+            for (bool utf8 : {true, false}) {
+                EntryPerLine lines;
+                // 表 in UTF-8 or ｱ in Shift-JIS decides the encoding.
+                lines.Add(utf8 ? kUtf8Hyo + "\n" : "\xb1\n",
+                          (utf8 ? kUtf8Hyo : "\xef\xbd\xb1") + "\r\n\r\n");
+                lines.FillTo(at - 120);
+                const std::string before(at - lines.source.size(), 'x');
+                // 改行 in Shift-JIS decodes to the same characters as in UTF-8.
+                lines.Add(before + (utf8 ? kUtf8Marker : kSjisMarker) + "\n",
+                          before + kUtf8Marker + "\r\n\r\n");
+                lines.Add("C\n", "C\r\n\r\n");
+                Utf8Conversion conversion;
+                EXPECT_PRED_FORMAT2(SameBytes, lines.expected,
+                                    Convert(lines.source, kGuess, &conversion))
+                    << (utf8 ? "utf-8" : "shift-jis") << ", '<' at " << at;
+                EXPECT_EQ(conversion.encoding, utf8 ? kUtf8 : kSjis);
+            }
+        }
+    }
+}
+
+// One Utf8Conversion for several files, as a run of the converter might use: nothing found
+// in one file (the encoding, groups, a replaced byte) is kept for the next.
+TEST_F(Utf8ConvertTest, NothingCarriesOverToTheNextFile) {
+    const std::string a9999(kMaxReadLineBytes, 'a');
+    std::string utf8Hyos;  // 表 3,400 times: 10,200 bytes, one read line and a piece
+    std::string sjisAs;    // 亜 5,100 times
+    std::string utf8As;
+    for (int i = 0; i < 3400; ++i) {
+        utf8Hyos += kUtf8Hyo;
+    }
+    for (int i = 0; i < 5100; ++i) {
+        sjisAs += kSjisA;
+        utf8As += kUtf8A;
+    }
+    const Utf8Case cases[] = {
+        {"utf-8 groups with a bad byte", kBom + "A\x80\n" + kUtf8Marker + "\nB\n", kGuess,
+         H1 + "A" + kFffd + "\r\n\r\n" + H2 + "B\r\n", 4, kUtf8},
+        {"plain shift-jis", kSjisHyo + "\nB\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + "B\r\n\r\n", kNoReplacement, kSjis},
+        {"shift-jis groups in a long line", "\xb1\n" + a9999 + kSjisMarker + "\nB\n", kGuess,
+         H1 + "\xef\xbd\xb1\r\n" + a9999 + "\r\n" + H2 + "B\r\n", kNoReplacement, kSjis},
+        {"a long line without markers", kUtf8Hyo + "\n" + a9999 + "b\n", kGuess,
+         H1 + kUtf8Hyo + "\r\n\r\n" + H2 + a9999 + "\r\n" + H3 + "b\r\n\r\n", kNoReplacement,
+         kUtf8},
+        {"shift-jis with a bad byte", "\xb1\n\x80\n", kGuess,
+         H1 + "\xef\xbd\xb1\r\n\r\n" + H2 + kFffd + "\r\n\r\n", 2, kSjis},
+        {"ascii", "A\n", kGuess, H1 + "A\r\n\r\n", kNoReplacement, kSjis},
+        // A last line of exactly 9,999 bytes has nothing after it, whatever the files before
+        // left in memory: here the rest of a 表 or of a 亜 where its next byte would be.
+        {"utf-8, longer than a read line", "x" + utf8Hyos + "\n", kGuess,
+         H1 + "x" + utf8Hyos.substr(0, 3332 * 3) + "\r\n" + H2 + utf8Hyos.substr(3332 * 3) +
+             "\r\n\r\n",
+         kNoReplacement, kUtf8},
+        {"utf-8, a last line of 9,999 bytes ending in part of a character",
+         a9999.substr(2) + "\xe8\xa1", kUtf8, H1 + a9999.substr(2) + kFffd + "\r\n", 9997, kUtf8},
+        {"shift-jis, longer than a read line", sjisAs + "\n", kGuess,
+         H1 + utf8As.substr(0, 4999 * 3) + "\r\n" + H2 + utf8As.substr(4999 * 3) + "\r\n\r\n",
+         kNoReplacement, kSjis},
+        {"shift-jis, a last line of 9,999 bytes ending in a lead byte", a9999.substr(1) + "\x88",
+         kGuess, H1 + a9999.substr(1) + kFffd + "\r\n", 9998, kSjis},
+    };
+    Utf8Conversion conversion;
+    for (const Utf8Case& c : cases) {
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, c.from, &conversion))
+            << c.label;
+        EXPECT_EQ(conversion.encoding, c.read) << c.label;
+        EXPECT_EQ(conversion.replaced ? conversion.firstReplacedOffset : kNoReplacement,
+                  c.firstReplaced)
+            << c.label;
     }
 }
 
