@@ -30,11 +30,14 @@ static const EntryLines kSourceLines = {ReadLine, IsMarkerLine, PutLine};
 
 bool ConvertStreams(FILE* source, FILE* subtitle, int intervalSeconds, long long firstEntryNumber) {
     SourceReader* reader = &s_reader;
-    StartSourceReader(reader, source);
+    StartSourceReader(reader, source, 0);
     const bool markerMode =
         SourceHasLineStartingWith(reader, kShiftJisMarker, kShiftJisMarkerLength);
+    StopSourceReader(reader);
     rewind(source);  // also clears the end-of-file and error indicators
-    StartSourceReader(reader, source);
-    return WriteEntries(&kSourceLines, reader, markerMode, subtitle, intervalSeconds,
-                        firstEntryNumber);
+    StartSourceReader(reader, source, 0);
+    const bool written = WriteEntries(&kSourceLines, reader, markerMode, subtitle, intervalSeconds,
+                                      firstEntryNumber);
+    StopSourceReader(reader);
+    return written;
 }

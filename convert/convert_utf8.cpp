@@ -31,7 +31,7 @@ static unsigned char s_decodedLine[kMaxDecodedLineBytes];
 
 static void StartTextSource(TextSource* text, FILE* stream, Utf8Conversion* conversion) {
     fseek(stream, static_cast<long>(conversion->textStart), SEEK_SET);
-    StartSourceReader(&text->reader, stream);
+    StartSourceReader(&text->reader, stream, conversion->textStart);
     text->conversion = conversion;
     text->nextOffset = conversion->textStart;
 }
@@ -86,12 +86,12 @@ static bool HasMarkerLine(FILE* source, Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
     SourceLine line;
-    while (ReadTextLine(text, &line)) {
-        if (IsMarkerLine(text, &line)) {
-            return true;
-        }
+    bool found = false;
+    while (!found && ReadTextLine(text, &line)) {
+        found = IsMarkerLine(text, &line);
     }
-    return false;
+    StopSourceReader(&text->reader);
+    return found;
 }
 
 static SourceEncoding DecideEncoding(SourceEncoding from, const SourceScan* scan) {
@@ -104,7 +104,7 @@ static SourceEncoding DecideEncoding(SourceEncoding from, const SourceScan* scan
 
 ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
     SourceScan scan;
-    ScanSource(source, conversion->from, s_source.reader.bytes, sizeof(s_source.reader.bytes),
+    ScanSource(source, conversion->from, s_source.reader.buffer, sizeof(s_source.reader.buffer),
                &scan);
     rewind(source);  // also clears the end-of-file and error indicators
     if (scan.utf16) {
@@ -177,7 +177,10 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                        Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1);
+    const bool written =
+        WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1);
+    StopSourceReader(&text->reader);
+    return written;
 }
 
 ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePath,

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "convert/byte_runs.h"
 #include "convert/entry_format.h"
 #include "convert/source_reader.h"
 
@@ -47,19 +48,16 @@ inline char* ReserveSubtitle(SubtitleWriter* writer, size_t length) {
 }
 
 // Text of any length: the buffer is filled and flushed as often as it takes.
+void PutTextInParts(SubtitleWriter* writer, const char* text, size_t length);
+
+// Text of any length, copied inline where it fits the room left, as a line's text does.
 inline void PutText(SubtitleWriter* writer, const char* text, size_t length) {
-    for (;;) {
-        const size_t room = sizeof(writer->bytes) - writer->used;
-        const size_t part = length < room ? length : room;
-        memcpy(writer->bytes + writer->used, text, part);
-        writer->used += part;
-        if (part == length) {
-            return;
-        }
-        FlushSubtitle(writer);
-        text += part;
-        length -= part;
+    if (length <= sizeof(writer->bytes) - writer->used) {
+        CopyBytes(writer->bytes + writer->used, text, length);
+        writer->used += length;
+        return;
     }
+    PutTextInParts(writer, text, length);
 }
 
 inline void PutLineEnd(SubtitleWriter* writer) {
@@ -81,7 +79,7 @@ inline void PutReadLine(SubtitleWriter* writer, const SourceLine* line) {
 // The number line and the time line of the next entry; moves on to the one after.
 inline void PutEntryHeading(SubtitleWriter* writer, EntryHeading* heading) {
     char* out = ReserveSubtitle(writer, heading->length);
-    memcpy(out, heading->text, heading->length);
+    CopyBytes(out, heading->text, heading->length);
     writer->used += heading->length;
     NextEntryHeading(heading);
 }

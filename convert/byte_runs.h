@@ -1,0 +1,99 @@
+// The searches and copies of the conversion's inner loops, inline so that a line of 45 bytes
+// costs no call: a search looks at 16 bytes at a time with SSE2 where the target has it (every
+// x86-64), and at one byte at a time elsewhere; a copy of a few dozen bytes is done in moves of
+// fixed size, which every compiler turns into single instructions.
+#pragma once
+
+#include <stddef.h>
+#include <string.h>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TORVANE_SSE2 1
+#include <emmintrin.h>
+#ifdef _MSC_VER
+#include <intrin.h>
+#endif
+#endif
+
+const char kEndOfText = 0x1A;  // a byte that ends a text file's input
+
+#ifdef TORVANE_SSE2
+// The index of the lowest set bit of a non-zero mask.
+inline unsigned LowestBit(unsigned mask) {
+#ifdef _MSC_VER
+    unsigned long index;
+    _BitScanForward(&index, mask);
+    return static_cast<unsigned>(index);
+#else
+    return static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+}
+
+inline unsigned MatchMask(__m128i block, __m128i wanted) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+}
+#endif
+
+// The first LF, NUL or 0x1A byte in [at, limit), or limit: where a read line may stop.
+inline const char* FindLineStop(const char* at, const char* limit) {
+#ifdef TORVANE_SSE2
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i end = _mm_set1_epi8(kEndOfText);
+    for (; limit - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned mask = MatchMask(block, lf) | MatchMask(block, nul) | MatchMask(block, end);
+        if (mask != 0) {
+            return at + LowestBit(mask);
+        }
+    }
+#endif
+    while (at < limit && *at != '\n' && *at != '\0' && *at != kEndOfText) {
+        ++at;
+    }
+    return at;
+}
+
+// The first byte in [at, limit) that is `first` or `second`, or limit.
+inline const char* FindEither(const char* at, const char* limit, char first, char second) {
+#ifdef TORVANE_SSE2
+    const __m128i a = _mm_set1_epi8(first);
+    const __m128i b = _mm_set1_epi8(second);
+    for (; limit - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned mask = MatchMask(block, a) | MatchMask(block, b);
+        if (mask != 0) {
+            return at + LowestBit(mask);
+        }
+    }
+#endif
+    while (at < limit && *at != first && *at != second) {
+        ++at;
+    }
+    return at;
+}
+
+// Copies `length` bytes between buffers that do not overlap. Short runs are copied as two
+// moves of a fixed size that overlap in the middle, so that no length needs a loop or a call.
+inline void CopyBytes(char* to, const char* from, size_t length) {
+    if (length >= 16) {
+        if (length > 128) {
+            memcpy(to, from, length);
+            return;
+        }
+        for (size_t at = 0; at + 16 < length; at += 16) {
+            memcpy(to + at, from + at, 16);
+        }
+        memcpy(to + length - 16, from + length - 16, 16);
+    } else if (length >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + length - 4, from + length - 4, 4);
+    } else if (length > 0) {
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
+    }
+}
