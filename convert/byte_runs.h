@@ -29,20 +29,42 @@ inline unsigned LowestBit(unsigned mask) {
 #endif
 }
 
+inline unsigned LowestBit64(unsigned long long mask) {
+#ifdef _MSC_VER
+    unsigned long index;
+    _BitScanForward64(&index, mask);
+    return static_cast<unsigned>(index);
+#else
+    return static_cast<unsigned>(__builtin_ctzll(mask));
+#endif
+}
+
 inline unsigned MatchMask(__m128i block, __m128i wanted) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
 }
+
+// A bit for each LF, NUL or 0x1A among the 16 bytes at `at`.
+inline unsigned long long LineStopMask(const char* at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return MatchMask(block, _mm_set1_epi8('\n')) | MatchMask(block, _mm_setzero_si128()) |
+           MatchMask(block, _mm_set1_epi8(kEndOfText));
+}
 #endif
 
-// The first LF, NUL or 0x1A byte in [at, limit), or limit: where a read line may stop.
+// The first LF, NUL or 0x1A byte in [at, limit), or limit: where a read line may stop. Most
+// lines of a script stop within their first 64 bytes, which are looked at in one go.
 inline const char* FindLineStop(const char* at, const char* limit) {
 #ifdef TORVANE_SSE2
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i nul = _mm_setzero_si128();
-    const __m128i end = _mm_set1_epi8(kEndOfText);
+    if (limit - at >= 64) {
+        const unsigned long long mask = LineStopMask(at) | LineStopMask(at + 16) << 16 |
+                                        LineStopMask(at + 32) << 32 | LineStopMask(at + 48) << 48;
+        if (mask != 0) {
+            return at + LowestBit64(mask);
+        }
+        at += 64;
+    }
     for (; limit - at >= 16; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const unsigned mask = MatchMask(block, lf) | MatchMask(block, nul) | MatchMask(block, end);
+        const unsigned mask = static_cast<unsigned>(LineStopMask(at));
         if (mask != 0) {
             return at + LowestBit(mask);
         }
@@ -71,6 +93,13 @@ inline const char* FindEither(const char* at, const char* limit, char first, cha
         ++at;
     }
     return at;
+}
+
+// Copies a short run, of at most kShortRunBytes, as one move of that fixed size: the caller
+// knows that the bytes after the run may be read and written over.
+const size_t kShortRunBytes = 64;
+inline void CopyShortRun(char* to, const char* from) {
+    memcpy(to, from, kShortRunBytes);
 }
 
 // Copies `length` bytes between buffers that do not overlap. Short runs are copied as two

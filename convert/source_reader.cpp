@@ -131,6 +131,7 @@ bool ReadAnySourceLine(SourceReader* reader, SourceLine* line) {
         return false;
     }
     line->text = reader->bytes + reader->begin;
+    line->readable = reader->end - reader->begin;
     reader->begin += taken;
     return true;
 }

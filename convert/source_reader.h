@@ -45,6 +45,7 @@ struct SourceLine {
     size_t length;    // the text, without its line end
     bool endsWithLf;  // whether an LF (or CR LF) ended it; not so for a cut or final line
     size_t nulAt;     // offset of the first NUL in the text, or `length` when there is none
+    size_t readable;  // bytes that may be read from `text` on: the text and some after it
 };
 
 // Starts reading `stream` at `offset`, where the stream stands.
@@ -62,6 +63,9 @@ bool ReadAnySourceLine(SourceReader* reader, SourceLine* line);
 inline bool ReadSourceLine(SourceReader* reader, SourceLine* line) {
     const char* start = reader->bytes + reader->begin;
     const size_t unread = reader->end - reader->begin;
+#ifdef TORVANE_SSE2
+    _mm_prefetch(start + 2048, _MM_HINT_T0);
+#endif
     const char* limit = start + (unread < kMaxReadLineBytes + 1 ? unread : kMaxReadLineBytes + 1);
     const char* stop = FindLineStop(start, limit);
     if (stop < limit && *stop == '\n') {
@@ -72,6 +76,7 @@ inline bool ReadSourceLine(SourceReader* reader, SourceLine* line) {
             line->length = textLength;
             line->endsWithLf = true;
             line->nulAt = textLength;
+            line->readable = unread;
             reader->begin += lfAt + 1;
             return true;
         }
