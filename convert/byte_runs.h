@@ -81,6 +81,19 @@ inline const char* FindEither(const char* at, const char* limit, char first, cha
 #ifdef TORVANE_SSE2
     const __m128i a = _mm_set1_epi8(first);
     const __m128i b = _mm_set1_epi8(second);
+    // Both bytes are rare in a script: most of the time goes on whole blocks of 64 bytes,
+    // fetched a little ahead, since the pages of a mapped file are new to the processor.
+    for (; limit - at >= 64; at += 64) {
+        _mm_prefetch(at + 1024, _MM_HINT_T0);
+        __m128i hits = _mm_setzero_si128();
+        for (int part = 0; part < 64; part += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + part));
+            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)));
+        }
+        if (_mm_movemask_epi8(hits) != 0) {
+            break;
+        }
+    }
     for (; limit - at >= 16; at += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const unsigned mask = MatchMask(block, a) | MatchMask(block, b);
