@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     }
     const size_t markerBytes = sizeof(kMarkerLine) - 1;
     const unsigned long long asked = strtoull(argv[2], nullptr, 10);
-    const unsigned long long wanted = markerLast && asked > markerBytes ? asked - markerBytes : asked;
+    const unsigned long long wanted =
+        markerLast && asked > markerBytes ? asked - markerBytes : asked;
     if (argc > 4) {
         g_rng ^= strtoull(argv[4], nullptr, 10) * 0x2545F4914F6CDD1Dull;
     }

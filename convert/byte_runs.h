@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <string.h>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if defined(__SSE2__) || defined(_M_X64)
 #define TORVANE_SSE2 1
 #include <emmintrin.h>
 #ifdef _MSC_VER
@@ -19,17 +19,7 @@ const char kEndOfText = 0x1A;  // a byte that ends a text file's input
 
 #ifdef TORVANE_SSE2
 // The index of the lowest set bit of a non-zero mask.
-inline unsigned LowestBit(unsigned mask) {
-#ifdef _MSC_VER
-    unsigned long index;
-    _BitScanForward(&index, mask);
-    return static_cast<unsigned>(index);
-#else
-    return static_cast<unsigned>(__builtin_ctz(mask));
-#endif
-}
-
-inline unsigned LowestBit64(unsigned long long mask) {
+inline unsigned LowestBit(unsigned long long mask) {
 #ifdef _MSC_VER
     unsigned long index;
     _BitScanForward64(&index, mask);
@@ -59,7 +49,7 @@ inline const char* FindLineStop(const char* at, const char* limit) {
         const unsigned long long mask = LineStopMask(at) | LineStopMask(at + 16) << 16 |
                                         LineStopMask(at + 32) << 32 | LineStopMask(at + 48) << 48;
         if (mask != 0) {
-            return at + LowestBit64(mask);
+            return at + LowestBit(mask);
         }
         at += 64;
     }
@@ -88,7 +78,8 @@ inline const char* FindEither(const char* at, const char* limit, char first, cha
         __m128i hits = _mm_setzero_si128();
         for (int part = 0; part < 64; part += 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + part));
-            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)));
+            hits = _mm_or_si128(hits,
+                                _mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)));
         }
         if (_mm_movemask_epi8(hits) != 0) {
             break;

@@ -37,9 +37,8 @@ const char* MapSourceWindow(SourceMap* map, long long offset, size_t bytes) {
         UnmapViewOfFile(map->view);
     }
     const unsigned long long at = static_cast<unsigned long long>(offset);
-    map->view = static_cast<const char*>(MapViewOfFile(map->mapping, FILE_MAP_READ,
-                                                       static_cast<DWORD>(at >> 32),
-                                                       static_cast<DWORD>(at), bytes));
+    map->view = static_cast<const char*>(MapViewOfFile(
+        map->mapping, FILE_MAP_READ, static_cast<DWORD>(at >> 32), static_cast<DWORD>(at), bytes));
     map->viewBytes = map->view != NULL ? bytes : 0;
     return map->view;
 }

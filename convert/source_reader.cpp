@@ -30,9 +30,9 @@ static void MapNextWindow(SourceReader* reader) {
     const long long at = reader->windowOffset + static_cast<long long>(reader->begin);
     const long long offset = at - at % static_cast<long long>(map->granularity);
     const long long left = map->fileBytes - offset;
-    const size_t wanted =
-        left < static_cast<long long>(kSourceWindowBytes) ? static_cast<size_t>(left)
-                                                          : kSourceWindowBytes;
+    const size_t wanted = left < static_cast<long long>(kSourceWindowBytes)
+                              ? static_cast<size_t>(left)
+                              : kSourceWindowBytes;
     const char* window = MapSourceWindow(map, offset, wanted);
     if (window == NULL) {
         StopSourceReader(reader);
@@ -42,7 +42,8 @@ static void MapNextWindow(SourceReader* reader) {
     reader->begin = static_cast<size_t>(at - offset);
     reader->end = map->viewBytes;
     reader->windowOffset = offset;
-    reader->ended = map->viewBytes < wanted || offset + static_cast<long long>(wanted) >= map->fileBytes;
+    reader->ended =
+        map->viewBytes < wanted || offset + static_cast<long long>(wanted) >= map->fileBytes;
 }
 
 // Keeps the unread bytes at the buffer's start, then appends one more chunk of the file.

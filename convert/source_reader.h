@@ -28,11 +28,11 @@ static_assert(kSourceWindowBytes > 64 * 1024 + kMaxReadLineBytes + 1,
 
 struct SourceReader {
     FILE* stream;
-    const char* bytes;  // the bytes at hand: the mapped window, or `buffer`
-    size_t begin;       // first byte not yet handed out
-    size_t end;         // one past the last byte at hand
-    bool ended;         // end of file, a read error or a 0x1A byte: nothing more will come
-    bool mapped;        // the file is seen through `map`, else read into `buffer`
+    const char* bytes;       // the bytes at hand: the mapped window, or `buffer`
+    size_t begin;            // first byte not yet handed out
+    size_t end;              // one past the last byte at hand
+    bool ended;              // end of file, a read error or a 0x1A byte: nothing more will come
+    bool mapped;             // the file is seen through `map`, else read into `buffer`
     long long windowOffset;  // the file offset of the mapped window
     SourceMap map;
     char buffer[kSourceBufferBytes];
