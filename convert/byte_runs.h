@@ -29,15 +29,14 @@ inline unsigned LowestBit(unsigned long long mask) {
 #endif
 }
 
-inline unsigned MatchMask(__m128i block, __m128i wanted) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
-}
-
-// A bit for each LF, NUL or 0x1A among the 16 bytes at `at`.
+// A bit for each LF, NUL or 0x1A among the 16 bytes at `at`. LF (0A) and 0x1A differ only in
+// the bit 10, so one comparison with that bit cleared finds both.
 inline unsigned long long LineStopMask(const char* at) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return MatchMask(block, _mm_set1_epi8('\n')) | MatchMask(block, _mm_setzero_si128()) |
-           MatchMask(block, _mm_set1_epi8(kEndOfText));
+    const __m128i lfOrEnd =
+        _mm_cmpeq_epi8(_mm_andnot_si128(_mm_set1_epi8(0x10), block), _mm_set1_epi8('\n'));
+    const __m128i nul = _mm_cmpeq_epi8(block, _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lfOrEnd, nul)));
 }
 #endif
 
@@ -87,7 +86,8 @@ inline const char* FindEither(const char* at, const char* limit, char first, cha
     }
     for (; limit - at >= 16; at += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const unsigned mask = MatchMask(block, a) | MatchMask(block, b);
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b))));
         if (mask != 0) {
             return at + LowestBit(mask);
         }

@@ -78,17 +78,16 @@ inline void ShiftEntryClocks(EntryHeading* heading) {
 }
 
 // Moves on to the heading of the entry after it. Inline for the usual step, where the number
-// keeps its width, its last digit is not a 9, and the hours stay.
+// keeps its width and the end time only its minutes: the last digit is not a 9, and the
+// seconds stay below 60.
 inline void NextEntryHeading(EntryHeading* heading) {
     char* lastDigit = heading->text + heading->numberLength - 1;
-    SubtitleClock end = heading->end;
-    AdvanceClock(&end, heading->intervalSeconds);
-    if (*lastDigit == '9' || !heading->sameHours || end.hours != heading->end.hours ||
-        !HasTwoDigitFields(&end)) {
+    const long long seconds = heading->end.seconds + heading->intervalSeconds;
+    if (*lastDigit == '9' || !heading->sameHours || seconds < 0 || seconds >= 60) {
         NextEntryHeadingInFull(heading);
         return;
     }
     *lastDigit += 1;
-    heading->end = end;
+    heading->end.seconds = seconds;
     ShiftEntryClocks(heading);
 }
