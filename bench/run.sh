@@ -13,8 +13,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$root/bench
 work=$root/build/bench
-convert=$root/dist/torvane-convert
-windows_convert=$root/build/windows/cli/torvane-convert.exe
+# Other builds can be measured in their place, such as an older one to compare with.
+convert=${BENCH_CONVERT:-$root/dist/torvane-convert}
+windows_convert=${BENCH_WINDOWS_CONVERT:-$root/build/windows/cli/torvane-convert.exe}
 wine_run=$root/build/windows/wine-run.sh
 big_bytes=$((200 * 1024 * 1024))
 small_bytes=$((1024 * 1024))
@@ -56,7 +57,7 @@ for kind in "${sources[@]}"; do
 done
 sync
 
-# Runs a command under measure; sets WALL and RSS.
+# Runs a command under measure; sets WALL, CPU (user and system seconds) and RSS.
 measured() {
     local report
     report=$("$work/measure" "$@" 2>&1 >/dev/null) || {
@@ -66,6 +67,8 @@ measured() {
     report=$(tail -n 1 <<<"$report")
     WALL=${report#wall=}
     WALL=${WALL%% *}
+    CPU=${report#*cpu=}
+    CPU=${CPU%% *}
     RSS=${report##*rss_kb=}
 }
 
@@ -92,17 +95,20 @@ compare() {
     local key=$1 kind=$2
     shift 2
     local src=$work/$kind-200mb.txt srt=$work/$kind-200mb.srt copy=$work/$kind-200mb.copy.srt
-    local run pair convert_s dd_s medians=() conversions=() copies=() peak=0
+    local run pair convert_s convert_cpu dd_s medians=() conversions=() copies=() cpu_ratios=()
+    local peak=0
     "$convert" "$@" "$src" >/dev/null  # warms the page cache
     for run in $(seq "$runs"); do
         local ratios=()
         for pair in $(seq "$pairs"); do
             timed "$srt" "$convert" "$@" "$src"
             convert_s=$WALL
+            convert_cpu=$CPU
             [ "$RSS" -gt "$peak" ] && peak=$RSS
             timed "$copy" dd if="$srt" of="$copy" bs=1M status=none
             dd_s=$WALL
             ratios+=("$(quotient "$convert_s" "$dd_s")")
+            cpu_ratios+=("$(quotient "$convert_cpu" "$CPU")")
             conversions+=("$convert_s")
             copies+=("$dd_s")
         done
@@ -114,6 +120,7 @@ compare() {
     R[$key,convert]=$(fixed "$(printf '%s\n' "${conversions[@]}" | median)")
     R[$key,dd]=$(fixed "$(printf '%s\n' "${copies[@]}" | median)")
     R[$key,ratio]=$(printf '%s\n' "${medians[@]}" | median)
+    R[$key,cpu_ratio]=$(printf '%s\n' "${cpu_ratios[@]}" | median)
     R[$key,runs]=$(
         IFS=/
         echo "${medians[*]}"
@@ -174,16 +181,18 @@ fi
 echo
 echo "torvane-convert benchmark: interval 5, warm page cache, wall-clock seconds (medians)."
 echo "ratio = conversion / dd bs=1M copy of its output: the median of $runs runs (shown after it),"
-echo "each the median of $pairs pairs. The machine is shared: single pairs are noisy."
-printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %9s %9s %9s %5s\n' \
-    source mode "src MiB" "out MiB" convert dd ratio "(runs)" "RSS 1MB" "RSS 200MB" baseline same
+echo "each the median of $pairs pairs. The machine is shared: single pairs are noisy. cpu ="
+echo "the same for processor time (user and system), the median of all pairs; RSS in KB."
+printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %9s %9s %9s %5s\n' \
+    source mode "src MiB" "out MiB" convert dd ratio "(runs)" cpu "RSS 1MB" "RSS 200MB" \
+    baseline same
 for kind in "${sources[@]}"; do
     for mode in plain utf8; do
         k=$kind,$mode
-        printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %9s %9s %9s %5s\n' "$kind" "$mode" \
+        printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %9s %9s %9s %5s\n' "$kind" "$mode" \
             "${R[$k,src]}" "${R[$k,out]}" "${R[$k,convert]}" "${R[$k,dd]}" "${R[$k,ratio]}" \
-            "(${R[$k,runs]})" "${R[$k,rss_small]}" "${R[$k,rss_big]}" "${R[$k,baseline]}" \
-            "${R[$k,match]}"
+            "(${R[$k,runs]})" "${R[$k,cpu_ratio]}" "${R[$k,rss_small]}" "${R[$k,rss_big]}" \
+            "${R[$k,baseline]}" "${R[$k,match]}"
     done
 done
 echo "goals: ratio <= 1.2 (plain); peak RSS < 8192 KB at 1 MB and at 200 MB; same = yes"
