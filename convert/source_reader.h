@@ -45,7 +45,9 @@ struct SourceLine {
     size_t length;    // the text, without its line end
     bool endsWithLf;  // whether an LF (or CR LF) ended it; not so for a cut or final line
     size_t nulAt;     // offset of the first NUL in the text, or `length` when there is none
-    size_t readable;  // bytes that may be read from `text` on: the text and some after it
+    // Bytes that may be read from `text` on: the text and some after it. A line made by
+    // other means than a reader leaves it 0, and is then never read past its length.
+    size_t readable = 0;
 };
 
 // Starts reading `stream` at `offset`, where the stream stands.
