@@ -178,7 +178,7 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
     const bool written =
-        WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1);
+        WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1, NULL);
     StopSourceReader(&text->reader);
     return written;
 }

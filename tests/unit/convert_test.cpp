@@ -241,6 +241,28 @@ TEST_F(ConvertTest, LinesAcrossWindowsComeOutWhole) {
     }
 }
 
+// One entry per line is written until a marker line shows that the file is grouped; then the
+// file is written again in groups, over what was written before, and cut where it ends. Short
+// lines make the entries far longer than the groups, and enough of them pass the write buffer.
+TEST_F(ConvertTest, AMarkerLateInTheFileWritesItAgainInGroups) {
+    std::string lines;
+    std::string group;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string text(1, static_cast<char>('a' + i % 26));
+        lines += text + "\n";
+        group += text + "\r\n";
+    }
+    const ByteCase cases[] = {
+        {"marker after a megabyte of entries", lines + kMarker + "\nB\n",
+         H1 + group + "\r\n" + H2 + "B\r\n"},
+        {"marker as the last line", lines + kMarker + "\n", H1 + group + "\r\n"},
+        {"marker as the last line, without a line end", lines + kMarker, H1 + group + "\r\n"},
+    };
+    for (const ByteCase& c : cases) {
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, 5)) << c.label;
+    }
+}
+
 #ifndef _WIN32
 // A stream with no file behind it cannot be mapped, and is read kSourceChunkBytes at a time.
 static_assert(kSourceChunkBytes > 2 * kMaxReadLineBytes, "whole read lines must fit in a read");
