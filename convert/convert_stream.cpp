@@ -36,7 +36,8 @@ static bool WriteGroupsAgain(FILE* source, FILE* subtitle, int intervalSeconds,
     SourceReader* reader = &s_reader;
     const long long reached = StreamPosition(subtitle);
     rewind(source);
-    if (fseek(subtitle, 0, SEEK_SET) != 0) {
+    // Nothing may have reached the file yet, as where the first marker comes early.
+    if (reached != 0 && fseek(subtitle, 0, SEEK_SET) != 0) {
         return false;
     }
     StartSourceReader(reader, source, 0);
