@@ -52,7 +52,7 @@ run: all
 pictures: all
 	@scripts/pictures.sh
 
-bench: native
+bench: native windows
 	@bench/run.sh
 
 # Each fuzz target for FUZZ_SECONDS (3600), side by side up to one per processor; the corpus

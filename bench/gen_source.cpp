@@ -1,6 +1,7 @@
 // Writes a benchmark source: Shift-JIS subtitle lines of 20 to 60 bytes, each ended by CR LF,
-// either one entry per line or in groups of 1 to 3 lines closed by a marker line.
-// Usage: gen_source OUTPUT BYTES lines|marker [SEED]
+// either one entry per line, or in groups of 1 to 3 lines closed by a marker line, or one entry
+// per line but for a single marker line at the very end (which makes the whole file one group).
+// Usage: gen_source OUTPUT BYTES lines|marker|markerlast [SEED]
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -134,12 +135,16 @@ size_t AppendTextLine(char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || (strcmp(argv[3], "lines") != 0 && strcmp(argv[3], "marker") != 0)) {
-        fprintf(stderr, "usage: %s OUTPUT BYTES lines|marker [SEED]\n", argv[0]);
+    const bool marker = argc >= 4 && strcmp(argv[3], "marker") == 0;
+    const bool markerLast = argc >= 4 && strcmp(argv[3], "markerlast") == 0;
+    if (argc < 4 || (strcmp(argv[3], "lines") != 0 && !marker && !markerLast)) {
+        fprintf(stderr, "usage: %s OUTPUT BYTES lines|marker|markerlast [SEED]\n", argv[0]);
         return 2;
     }
-    const unsigned long long wanted = strtoull(argv[2], nullptr, 10);
-    const bool marker = strcmp(argv[3], "marker") == 0;
+    const size_t markerBytes = sizeof(kMarkerLine) - 1;
+    const unsigned long long asked = strtoull(argv[2], nullptr, 10);
+    const unsigned long long wanted =
+        markerLast && asked > markerBytes ? asked - markerBytes : asked;
     if (argc > 4) {
         g_rng ^= strtoull(argv[4], nullptr, 10) * 0x2545F4914F6CDD1Dull;
     }
@@ -173,6 +178,10 @@ int main(int argc, char** argv) {
             fwrite(buffer, 1, used, out);
             used = 0;
         }
+    }
+    if (markerLast) {
+        memcpy(buffer + used, kMarkerLine, markerBytes);
+        used += markerBytes;
     }
     fwrite(buffer, 1, used, out);
     if (fclose(out) != 0) {

@@ -1,5 +1,6 @@
-// Runs a command and prints its wall-clock seconds and peak resident memory (KB) on stderr
-// as "wall=S rss_kb=K"; exits with the command's status.
+// Runs a command and prints its wall-clock seconds, its processor seconds (user and system)
+// and its peak resident memory (KB) on stderr as "wall=S cpu=C rss_kb=K"; exits with the
+// command's status.
 // Usage: measure COMMAND [ARG...]
 #include <stdio.h>
 #include <sys/resource.h>
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     double wall = (double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
     // ru_maxrss also covers the forked copy of this program before exec; linked statically
     // it stays far below what any converter needs.
-    fprintf(stderr, "wall=%.4f rss_kb=%ld\n", wall, usage.ru_maxrss);
+    const double cpu = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    fprintf(stderr, "wall=%.4f cpu=%.4f rss_kb=%ld\n", wall, cpu, usage.ru_maxrss);
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
     }

@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Benchmark of dist/torvane-convert on generated Shift-JIS sources (one entry per line, and
-# marker-grouped): wall time against a dd copy of its output and against a plain fgets/fprintf
-# converter, and peak resident memory for a 1 MB and a 200 MB source; then the same sources
-# converted to UTF-8 (--utf-8) against the plain conversion. Prints one table.
+# Benchmark of dist/torvane-convert on generated Shift-JIS sources: one entry per line, marker
+# groups, and one entry per line but for a single marker as the last line (the whole file one
+# group). Each conversion, plain and --utf-8, is timed against `dd bs=1M` copying the output it
+# has just produced: a pair. A run is BENCH_PAIRS (5) pairs and gives the median of their
+# ratios; the figure quoted is the median of BENCH_RUNS (3) runs, the runs themselves shown
+# beside it, because on a shared machine single pairs swing widely. Peak resident memory
+# (mapped pages of the source included) is taken for a 1 MB and a 200 MB source. The plain
+# output is checked against a plain fgets/fprintf converter. Finally, when the Windows build is
+# there, its torvane-convert.exe converts the 200 MB sources under Wine. Prints one table.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$root/bench
 work=$root/build/bench
-convert=$root/dist/torvane-convert
+# Other builds can be measured in their place, such as an older one to compare with.
+convert=${BENCH_CONVERT:-$root/dist/torvane-convert}
+windows_convert=${BENCH_WINDOWS_CONVERT:-$root/build/windows/cli/torvane-convert.exe}
+wine_run=$root/build/windows/wine-run.sh
 big_bytes=$((200 * 1024 * 1024))
 small_bytes=$((1024 * 1024))
-runs=3
+runs=${BENCH_RUNS:-3}
+pairs=${BENCH_PAIRS:-5}
+sources=(lines marker markerlast)
 mkdir -p "$work"
+
+if [ ! -x "$convert" ]; then
+    echo "$convert not found: run make native" >&2
+    exit 1
+fi
 
 # Builds bench/NAME.cpp into build/bench/NAME when the source is newer.
 build() {
@@ -28,21 +43,21 @@ build baseline_fgets
 # Static, so that the forked copy of it counts for little in the child's peak memory.
 build measure -static || build measure
 
-# Generates build/bench/MODE-SIZE.txt unless it is there and newer than the generator.
+# Generates build/bench/KIND-SIZE.txt unless it is there and newer than the generator.
 generate() {
-    local mode=$1 label=$2 bytes=$3
-    local file=$work/$mode-$label.txt
+    local kind=$1 label=$2 bytes=$3
+    local file=$work/$kind-$label.txt
     if [ ! -f "$file" ] || [ "$work/gen_source" -nt "$file" ]; then
-        "$work/gen_source" "$file" "$bytes" "$mode"
+        "$work/gen_source" "$file" "$bytes" "$kind"
     fi
 }
-for mode in lines marker; do
-    generate "$mode" 200mb "$big_bytes"
-    generate "$mode" 1mb "$small_bytes"
+for kind in "${sources[@]}"; do
+    generate "$kind" 200mb "$big_bytes"
+    generate "$kind" 1mb "$small_bytes"
 done
 sync
 
-# Runs a command under measure; sets WALL and RSS.
+# Runs a command under measure; sets WALL, CPU (user and system seconds) and RSS.
 measured() {
     local report
     report=$("$work/measure" "$@" 2>&1 >/dev/null) || {
@@ -52,113 +67,141 @@ measured() {
     report=$(tail -n 1 <<<"$report")
     WALL=${report#wall=}
     WALL=${WALL%% *}
+    CPU=${report#*cpu=}
+    CPU=${CPU%% *}
     RSS=${report##*rss_kb=}
 }
 
-# Best wall time and highest peak memory over $runs runs of a command writing OUTPUT,
-# which is removed (and pending writes flushed) before each run. Sets BEST and PEAK.
-best_of() {
+# One run of a command that writes OUTPUT, which is removed (and pending writes flushed)
+# first. Sets WALL and RSS.
+timed() {
     local output=$1
     shift
-    BEST=
-    PEAK=0
-    for _ in $(seq "$runs"); do
-        rm -f "$output"
-        sync
-        measured "$@"
-        if [ -z "$BEST" ] || awk -v a="$WALL" -v b="$BEST" 'BEGIN { exit !(a < b) }'; then
-            BEST=$WALL
-        fi
-        if [ "$RSS" -gt "$PEAK" ]; then
-            PEAK=$RSS
-        fi
-    done
+    rm -f "$output"
+    sync
+    measured "$@"
 }
 
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 quotient() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+fixed() { awk -v a="$1" 'BEGIN { printf "%.3f", a }'; }
 
 declare -A R
-have_convert=0
-[ -x "$convert" ] && have_convert=1
-if [ "$have_convert" = 0 ]; then
-    echo "note: $convert not found (run make native); measuring the baseline and dd only" >&2
-fi
 
-for mode in lines marker; do
-    src=$work/$mode-200mb.txt
-    srt=$work/$mode-200mb.srt
-    base=$work/$mode-200mb.baseline.srt
-    copy=$work/$mode-200mb.copy.srt
-    R[$mode,src]=$(mib "$(stat -c %s "$src")")
-    echo "[$mode] timing ..." >&2
-
-    if [ "$have_convert" = 1 ]; then
-        rm -f "$srt"
-        "$convert" "$src" >/dev/null  # warm the page cache
-        best_of "$srt" "$convert" "$src"
-        R[$mode,convert]=$BEST
-        R[$mode,rss_big]=$PEAK
-        best_of "$work/$mode-1mb.srt" "$convert" "$work/$mode-1mb.txt"
-        R[$mode,rss_small]=$PEAK
-
-        echo "[$mode] timing --utf-8 ..." >&2
-        "$convert" --utf-8 "$src" >/dev/null
-        best_of "$srt" "$convert" --utf-8 "$src"
-        R[$mode,utf8]=$BEST
-        R[$mode,utf8_rss_big]=$PEAK
-        R[$mode,utf8_out]=$(mib "$(stat -c %s "$srt")")
-        best_of "$work/$mode-1mb.srt" "$convert" --utf-8 "$work/$mode-1mb.txt"
-        R[$mode,utf8_rss_small]=$PEAK
-        R[$mode,utf8_ratio]=$(quotient "${R[$mode,utf8]}" "${R[$mode,convert]}")
-        R[$mode,utf8_rss_growth]=$((R[$mode,utf8_rss_big] - R[$mode,utf8_rss_small]))
-        rm -f "$srt"
-        "$convert" "$src" >/dev/null  # the plain output again, for the comparison below
-    fi
-
-    best_of "$base" "$work/baseline_fgets" "$src" "$base"
-    R[$mode,baseline]=$BEST
-
-    produced=$srt
-    [ "$have_convert" = 1 ] || produced=$base
-    R[$mode,out]=$(mib "$(stat -c %s "$produced")")
-    best_of "$copy" dd if="$produced" of="$copy" bs=1M status=none
-    R[$mode,dd]=$BEST
+# Times the conversion of KIND-200mb.txt with OPTIONS against dd copying its output, and takes
+# the peak memory at 1 MB and 200 MB. Results go to R[KEY,...].
+compare() {
+    local key=$1 kind=$2
+    shift 2
+    local src=$work/$kind-200mb.txt srt=$work/$kind-200mb.srt copy=$work/$kind-200mb.copy.srt
+    local run pair convert_s convert_cpu dd_s medians=() conversions=() copies=() cpu_ratios=()
+    local peak=0
+    "$convert" "$@" "$src" >/dev/null  # warms the page cache
+    for run in $(seq "$runs"); do
+        local ratios=()
+        for pair in $(seq "$pairs"); do
+            timed "$srt" "$convert" "$@" "$src"
+            convert_s=$WALL
+            convert_cpu=$CPU
+            [ "$RSS" -gt "$peak" ] && peak=$RSS
+            timed "$copy" dd if="$srt" of="$copy" bs=1M status=none
+            dd_s=$WALL
+            ratios+=("$(quotient "$convert_s" "$dd_s")")
+            cpu_ratios+=("$(quotient "$convert_cpu" "$CPU")")
+            conversions+=("$convert_s")
+            copies+=("$dd_s")
+        done
+        medians+=("$(printf '%s\n' "${ratios[@]}" | median)")
+    done
     rm -f "$copy"
+    R[$key,src]=$(mib "$(stat -c %s "$src")")
+    R[$key,out]=$(mib "$(stat -c %s "$srt")")
+    R[$key,convert]=$(fixed "$(printf '%s\n' "${conversions[@]}" | median)")
+    R[$key,dd]=$(fixed "$(printf '%s\n' "${copies[@]}" | median)")
+    R[$key,ratio]=$(printf '%s\n' "${medians[@]}" | median)
+    R[$key,cpu_ratio]=$(printf '%s\n' "${cpu_ratios[@]}" | median)
+    R[$key,runs]=$(
+        IFS=/
+        echo "${medians[*]}"
+    )
+    R[$key,rss_big]=$peak
+    peak=0
+    for _ in 1 2 3; do
+        timed "$work/$kind-1mb.srt" "$convert" "$@" "$work/$kind-1mb.txt"
+        [ "$RSS" -gt "$peak" ] && peak=$RSS
+    done
+    R[$key,rss_small]=$peak
+    rm -f "$work/$kind-1mb.srt"
+}
 
-    if [ "$have_convert" = 1 ]; then
-        if cmp -s "$srt" "$base"; then R[$mode,match]=yes; else R[$mode,match]=NO; fi
-        R[$mode,ratio]=$(quotient "${R[$mode,convert]}" "${R[$mode,dd]}")
-        R[$mode,speedup]=$(quotient "${R[$mode,baseline]}" "${R[$mode,convert]}")
-        R[$mode,rss_growth]=$((R[$mode,rss_big] - R[$mode,rss_small]))
-    fi
-    rm -f "$base" "$srt" "$work/$mode-1mb.srt"
+for kind in "${sources[@]}"; do
+    echo "[$kind] timing ..." >&2
+    compare "$kind,plain" "$kind"
+    srt=$work/$kind-200mb.srt
+    base=$work/$kind-200mb.baseline.srt
+    timed "$base" "$work/baseline_fgets" "$work/$kind-200mb.txt" "$base"
+    R[$kind,plain,baseline]=$(fixed "$WALL")
+    if cmp -s "$srt" "$base"; then R[$kind,plain,match]=yes; else R[$kind,plain,match]=NO; fi
+    rm -f "$base"
+    echo "[$kind] timing --utf-8 ..." >&2
+    compare "$kind,utf8" "$kind" --utf-8
+    R[$kind,utf8,baseline]=-
+    R[$kind,utf8,match]=-
+    rm -f "$srt"
 done
 
-row() {
-    local label=$1 key=$2 goal=$3
-    printf '%-34s %14s %14s   %s\n' "$label" "${R[lines,$key]:-n/a}" "${R[marker,$key]:-n/a}" "$goal"
-}
+# The Windows build under Wine: the median of three conversions of each 200 MB source, run
+# from the sources' folder with a relative name, and of three starts that convert nothing.
+wine_rows=()
+if [ -f "$windows_convert" ] && [ -x "$wine_run" ]; then
+    echo "[wine] timing ..." >&2
+    cd "$work"
+    "$wine_run" "$windows_convert" --version >/dev/null 2>&1 || true  # starts the prefix
+    starts=()
+    for _ in 1 2 3; do
+        measured "$wine_run" "$windows_convert" --version
+        starts+=("$WALL")
+    done
+    start_s=$(printf '%s\n' "${starts[@]}" | median)
+    for kind in lines marker; do
+        times=()
+        for _ in 1 2 3; do
+            timed "$kind-200mb.srt" "$wine_run" "$windows_convert" "$kind-200mb.txt"
+            times+=("$WALL")
+        done
+        rm -f "$kind-200mb.srt"
+        wine_s=$(printf '%s\n' "${times[@]}" | median)
+        wine_rows+=("$(printf '%-12s %9s s, of which %s s starting Wine; ratio to native %s' \
+            "$kind" "$(fixed "$wine_s")" "$(fixed "$start_s")" \
+            "$(quotient "$wine_s" "${R[$kind,plain,convert]}")")")
+    done
+fi
+
 echo
-echo "torvane-convert benchmark (interval 5; times: wall clock, best of $runs, warm page cache)"
-printf '%-34s %14s %14s   %s\n' "" "one per line" "marker groups" "goal"
-row "source MiB" src ""
-row "output MiB" out ""
-row "convert s" convert ""
-row "dd copy of output s (I/O floor)" dd ""
-row "ratio convert/dd" ratio "<= 1.5"
-row "baseline fgets/fprintf s" baseline ""
-row "speed-up baseline/convert" speedup ">= 3"
-row "baseline output equals convert's" match "yes"
-row "peak RSS KB, 1 MiB source" rss_small "equal to 200 MiB"
-row "peak RSS KB, 200 MiB source" rss_big "< 8192"
-row "peak RSS growth KB, 200 vs 1 MiB" rss_growth "0 (+-200 is page-in noise)"
-row "--utf-8: output MiB" utf8_out ""
-row "--utf-8: convert s" utf8 ""
-row "--utf-8: ratio to plain convert" utf8_ratio "<= 2"
-row "--utf-8: peak RSS KB, 1 MiB source" utf8_rss_small "equal to 200 MiB"
-row "--utf-8: peak RSS KB, 200 MiB source" utf8_rss_big "< 8192"
-row "--utf-8: peak RSS growth KB" utf8_rss_growth "0 (+-200 is page-in noise)"
+echo "torvane-convert benchmark: interval 5, warm page cache, wall-clock seconds (medians)."
+echo "ratio = conversion / dd bs=1M copy of its output: the median of $runs runs (shown after it),"
+echo "each the median of $pairs pairs. The machine is shared: single pairs are noisy. cpu ="
+echo "the same for processor time (user and system), the median of all pairs; RSS in KB."
+printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %9s %9s %9s %5s\n' \
+    source mode "src MiB" "out MiB" convert dd ratio "(runs)" cpu "RSS 1MB" "RSS 200MB" \
+    baseline same
+for kind in "${sources[@]}"; do
+    for mode in plain utf8; do
+        k=$kind,$mode
+        printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %9s %9s %9s %5s\n' "$kind" "$mode" \
+            "${R[$k,src]}" "${R[$k,out]}" "${R[$k,convert]}" "${R[$k,dd]}" "${R[$k,ratio]}" \
+            "(${R[$k,runs]})" "${R[$k,cpu_ratio]}" "${R[$k,rss_small]}" "${R[$k,rss_big]}" \
+            "${R[$k,baseline]}" "${R[$k,match]}"
+    done
+done
+echo "goals: ratio <= 1.2 (plain); peak RSS < 8192 KB at 1 MB and at 200 MB; same = yes"
+if [ ${#wine_rows[@]} -gt 0 ]; then
+    echo "Windows build under Wine, 200 MB source, plain (median of 3):"
+    printf '  %s\n' "${wine_rows[@]}"
+else
+    echo "Windows build under Wine: not measured ($windows_convert not built)"
+fi
 
 # The alignment of scripts to recordings: accuracy per condition, speed and memory.
 "$bench/align_bench.sh"

@@ -28,7 +28,7 @@ static unsigned char s_decodedLine[kMaxDecodedLineBytes];
 
 static void StartTextSource(TextSource* text, FILE* stream, Utf8Conversion* conversion) {
     fseek(stream, static_cast<long>(conversion->textStart), SEEK_SET);
-    StartSourceReader(&text->reader, stream);
+    StartSourceReader(&text->reader, stream, conversion->textStart);
     text->conversion = conversion;
     text->nextOffset = conversion->textStart;
 }
@@ -83,12 +83,12 @@ static bool HasMarkerLine(FILE* source, Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
     SourceLine line;
-    while (ReadTextLine(text, &line)) {
-        if (IsMarkerLine(text, &line)) {
-            return true;
-        }
+    bool found = false;
+    while (!found && ReadTextLine(text, &line)) {
+        found = IsMarkerLine(text, &line);
     }
-    return false;
+    StopSourceReader(&text->reader);
+    return found;
 }
 
 static SourceEncoding DecideEncoding(SourceEncoding from, const SourceScan* scan) {
@@ -101,7 +101,7 @@ static SourceEncoding DecideEncoding(SourceEncoding from, const SourceScan* scan
 
 ConvertOutcome PrepareUtf8Conversion(FILE* source, Utf8Conversion* conversion) {
     SourceScan scan;
-    ScanSource(source, conversion->from, s_source.reader.bytes, sizeof(s_source.reader.bytes),
+    ScanSource(source, conversion->from, s_source.reader.buffer, sizeof(s_source.reader.buffer),
                &scan);
     rewind(source);  // also clears the end-of-file and error indicators
     if (scan.utf16) {
@@ -174,21 +174,28 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                        Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1,
-                        NULL);
+    const bool written =
+        WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1,
+                     NULL, NULL);
+    StopSourceReader(&text->reader);
+    return written;
 }
 
 bool WriteTimedUtf8Subtitle(FILE* source, FILE* subtitle, Utf8Conversion* conversion,
                             const EntryTiming* timing) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    return WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, 1, 1, timing);
+    const bool written =
+        WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, 1, 1, timing, NULL);
+    StopSourceReader(&text->reader);
+    return written;
 }
 
 void ReadUtf8EntryTexts(FILE* source, Utf8Conversion* conversion, const EntryTextSink* sink) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
     ReadEntryTexts(&kTextLines, text, conversion->markerMode, conversion, sink);
+    StopSourceReader(&text->reader);
     rewind(source);
 }
 

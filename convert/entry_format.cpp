@@ -2,18 +2,6 @@
 
 #include <string.h>
 
-void AdvanceClock(SubtitleClock* clock, int intervalSeconds) {
-    clock->seconds += intervalSeconds;
-    if (clock->seconds >= 60) {
-        clock->seconds = 0;
-        clock->minutes += 1;
-    }
-    if (clock->minutes >= 60) {
-        clock->minutes = 0;
-        clock->hours += 1;
-    }
-}
-
 // The decimal digits of a value, most significant first; returns their count.
 static size_t FormatDecimal(unsigned long long value, char* out) {
     char reversed[24];
@@ -43,12 +31,6 @@ static size_t FormatTwoDigitsAtLeast(long long value, char* out) {
     return length + FormatDecimal(magnitude, out + length);
 }
 
-// "00" to "99", so that the usual fields take no division.
-static const char kTwoDigits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 static size_t FormatField(long long value, char* out) {
     if (value >= 0 && value < 100) {
         memcpy(out, kTwoDigits + 2 * value, 2);
@@ -65,11 +47,6 @@ size_t FormatClock(const SubtitleClock* clock, char* out) {
     length += FormatField(clock->seconds, out + length);
     memcpy(out + length, ",000", 4);
     return length + 4;
-}
-
-static bool HasTwoDigitFields(const SubtitleClock* clock) {
-    return clock->minutes >= 0 && clock->minutes < 100 && clock->seconds >= 0 &&
-           clock->seconds < 100;
 }
 
 static const size_t kArrowBytes = sizeof(" --> ") - 1;
@@ -118,10 +95,7 @@ void StartEntryHeading(EntryHeading* heading, long long firstNumber, int interva
     LayOutHeading(heading, &start);
 }
 
-// On most steps only the minutes and seconds change: the old end time, which has the same
-// hours as the old start, moves into the start's place, and the new end is written over
-// the old one's minutes and seconds.
-void NextEntryHeading(EntryHeading* heading) {
+void NextEntryHeadingInFull(EntryHeading* heading) {
     const bool numberGrew = IncrementNumber(heading);
     const SubtitleClock start = heading->end;
     AdvanceClock(&heading->end, heading->intervalSeconds);
@@ -130,10 +104,5 @@ void NextEntryHeading(EntryHeading* heading) {
         LayOutHeading(heading, &start);
         return;
     }
-    const size_t clockLength = heading->clockLength;
-    char* startText = heading->text + heading->numberLength + 2;
-    char* endText = startText + clockLength + kArrowBytes;
-    memcpy(startText, endText, clockLength);
-    memcpy(endText + clockLength - 9, kTwoDigits + 2 * heading->end.minutes, 2);
-    memcpy(endText + clockLength - 6, kTwoDigits + 2 * heading->end.seconds, 2);
+    ShiftEntryClocks(heading);
 }

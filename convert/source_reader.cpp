@@ -4,57 +4,103 @@
 
 static const size_t kNoNul = static_cast<size_t>(-1);
 
-void StartSourceReader(SourceReader* reader, FILE* stream) {
+void StartSourceReader(SourceReader* reader, FILE* stream, long long offset) {
     reader->stream = stream;
+    reader->bytes = reader->buffer;
     reader->begin = 0;
     reader->end = 0;
-    reader->nextNul = kNoNul;
     reader->ended = false;
+    reader->mapped = OpenSourceMap(&reader->map, stream) && offset < reader->map.fileBytes;
+    reader->windowOffset = offset;
 }
 
-static size_t FindNul(const SourceReader* reader, size_t from) {
-    const void* nul = memchr(reader->bytes + from, '\0', reader->end - from);
-    return nul != NULL ? static_cast<const char*>(nul) - reader->bytes : kNoNul;
+void StopSourceReader(SourceReader* reader) {
+    CloseSourceMap(&reader->map);
+    reader->mapped = false;
+    reader->bytes = reader->buffer;
+    reader->begin = 0;
+    reader->end = 0;
+    reader->ended = true;
 }
 
-// Keeps the unread bytes, then appends one more chunk of the file, cut at a 0x1A byte.
-static void RefillSource(SourceReader* reader) {
+// Maps the window that holds the unread bytes and as many after them as it can. A window the
+// system refuses counts as a read error: the input ends there.
+static void MapNextWindow(SourceReader* reader) {
+    SourceMap* map = &reader->map;
+    const long long at = reader->windowOffset + static_cast<long long>(reader->begin);
+    const long long offset = at - at % static_cast<long long>(map->granularity);
+    const long long left = map->fileBytes - offset;
+    const size_t wanted = left < static_cast<long long>(kSourceWindowBytes)
+                              ? static_cast<size_t>(left)
+                              : kSourceWindowBytes;
+    const char* window = MapSourceWindow(map, offset, wanted);
+    if (window == NULL) {
+        StopSourceReader(reader);
+        return;
+    }
+    reader->bytes = window;
+    reader->begin = static_cast<size_t>(at - offset);
+    reader->end = map->viewBytes;
+    reader->windowOffset = offset;
+    reader->ended =
+        map->viewBytes < wanted || offset + static_cast<long long>(wanted) >= map->fileBytes;
+}
+
+// Keeps the unread bytes at the buffer's start, then appends one more chunk of the file.
+static void ReadNextChunk(SourceReader* reader) {
     const size_t unread = reader->end - reader->begin;
     // While a long line waits for its end, its bytes already start the buffer.
     if (reader->begin > 0) {
-        memmove(reader->bytes, reader->bytes + reader->begin, unread);
-        if (reader->nextNul != kNoNul) {
-            reader->nextNul -= reader->begin;
-        }
+        memmove(reader->buffer, reader->buffer + reader->begin, unread);
         reader->begin = 0;
         reader->end = unread;
     }
-
     // Less than a read line is ever kept, so a whole chunk always fits after it.
-    char* chunk = reader->bytes + unread;
-    size_t got = fread(chunk, 1, kSourceChunkBytes, reader->stream);
+    const size_t got = fread(reader->buffer + unread, 1, kSourceChunkBytes, reader->stream);
     if (got < kSourceChunkBytes) {
         reader->ended = true;  // end of file, or a read error, which counts as one
     }
-    const void* eof = memchr(chunk, 0x1A, got);
-    if (eof != NULL) {
-        got = static_cast<const char*>(eof) - chunk;
-        reader->ended = true;
-    }
     reader->end += got;
-    if (reader->nextNul == kNoNul) {
-        reader->nextNul = FindNul(reader, unread);
+}
+
+// More bytes after those at hand, the unread ones kept.
+static void MoreSource(SourceReader* reader) {
+    if (reader->mapped) {
+        MapNextWindow(reader);
+    } else {
+        ReadNextChunk(reader);
     }
+}
+
+// A 0x1A byte at `at` ends the input: what follows it is never read.
+static void EndInputAt(SourceReader* reader, const char* at) {
+    reader->end = at - reader->bytes;
+    reader->ended = true;
 }
 
 // Decides where the line at `begin` ends, or returns false when more must be read first.
 // Only a pair at the very end of a line can be a CR LF, since any LF ends the line; so up
 // to 10,000 bytes of the file can make 9,999 read bytes.
-static bool FindLineEnd(const SourceReader* reader, size_t* taken, SourceLine* line) {
-    const size_t unread = reader->end - reader->begin;
+static bool FindLineEnd(SourceReader* reader, size_t* taken, SourceLine* line) {
     const char* start = reader->bytes + reader->begin;
-    const size_t window = unread < kMaxReadLineBytes + 1 ? unread : kMaxReadLineBytes + 1;
-    const char* lf = static_cast<const char*>(memchr(start, '\n', window));
+    const size_t reach = reader->end - reader->begin;
+    const char* limit = start + (reach < kMaxReadLineBytes + 1 ? reach : kMaxReadLineBytes + 1);
+    const char* lf = NULL;
+    size_t nulAt = kNoNul;
+    for (const char* at = start; (at = FindLineStop(at, limit)) < limit; ++at) {
+        if (*at == '\n') {
+            lf = at;
+            break;
+        }
+        if (*at == kEndOfText) {
+            EndInputAt(reader, at);
+            break;
+        }
+        if (nulAt == kNoNul) {
+            nulAt = at - start;
+        }
+    }
+    const size_t unread = reader->end - reader->begin;
     if (lf != NULL) {
         const size_t lfAt = lf - start;
         const bool crLf = lfAt > 0 && lf[-1] == '\r';
@@ -62,40 +108,32 @@ static bool FindLineEnd(const SourceReader* reader, size_t* taken, SourceLine* l
         if (textLength < kMaxReadLineBytes) {
             line->length = textLength;
             line->endsWithLf = true;
+            line->nulAt = nulAt < textLength ? nulAt : textLength;
             *taken = lfAt + 1;
             return true;
         }
     } else if (unread <= kMaxReadLineBytes && !reader->ended) {
         return false;
-    } else if (unread == 0) {
-        *taken = 0;
-        return true;
     }
     // A line cut at 9,999 bytes, or the last one of the file: it holds no CR LF pair.
     line->length = unread < kMaxReadLineBytes ? unread : kMaxReadLineBytes;
     line->endsWithLf = false;
+    line->nulAt = nulAt < line->length ? nulAt : line->length;
     *taken = line->length;
     return true;
 }
 
-bool ReadSourceLine(SourceReader* reader, SourceLine* line) {
+bool ReadAnySourceLine(SourceReader* reader, SourceLine* line) {
     size_t taken;
     while (!FindLineEnd(reader, &taken, line)) {
-        RefillSource(reader);
+        MoreSource(reader);
     }
     if (taken == 0) {
         return false;
     }
     line->text = reader->bytes + reader->begin;
-    line->nulAt = line->length;
+    line->readable = reader->end - reader->begin;
     reader->begin += taken;
-    if (reader->nextNul != kNoNul && reader->nextNul < reader->begin) {
-        const size_t offset = reader->nextNul - (reader->begin - taken);
-        if (offset < line->length) {
-            line->nulAt = offset;
-        }
-        reader->nextNul = FindNul(reader, reader->begin);
-    }
     return true;
 }
 
@@ -122,18 +160,20 @@ bool SourceHasLineStartingWith(SourceReader* reader, const char* prefix, size_t 
             if (reader->ended) {
                 return false;
             }
-            RefillSource(reader);
+            MoreSource(reader);
             continue;
         }
-        // Positions whose whole prefix is in the buffer; the rest waits for the next chunk.
+        // Positions whose whole prefix is at hand; the rest waits for more. The prefix holds
+        // no 0x1A, so one found up to there is the end of the input before any match after.
         const char* base = reader->bytes + reader->begin;
         const char* limit = reader->bytes + reader->end - (prefixLength - 1);
         const char* lfCursor = base;  // the runs before it are known
         const char* lastLf = NULL;
-        for (const char* at = base; at < limit; ++at) {
-            at = static_cast<const char*>(memchr(at, prefix[0], limit - at));
-            if (at == NULL) {
-                break;
+        for (const char* at = base; (at = FindEither(at, limit, prefix[0], kEndOfText)) < limit;
+             ++at) {
+            if (*at == kEndOfText) {
+                EndInputAt(reader, at);
+                return false;
             }
             if (memcmp(at, prefix, prefixLength) != 0) {
                 continue;
@@ -157,6 +197,6 @@ bool SourceHasLineStartingWith(SourceReader* reader, const char* prefix, size_t 
         if (reader->ended) {
             return false;
         }
-        RefillSource(reader);
+        MoreSource(reader);
     }
 }

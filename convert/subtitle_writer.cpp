@@ -23,3 +23,18 @@ bool FinishSubtitle(SubtitleWriter* writer) {
     FlushSubtitle(writer);
     return !writer->failed;
 }
+
+void PutTextInParts(SubtitleWriter* writer, const char* text, size_t length) {
+    for (;;) {
+        const size_t room = sizeof(writer->bytes) - writer->used;
+        const size_t part = length < room ? length : room;
+        memcpy(writer->bytes + writer->used, text, part);
+        writer->used += part;
+        if (part == length) {
+            return;
+        }
+        FlushSubtitle(writer);
+        text += part;
+        length -= part;
+    }
+}

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "convert/byte_runs.h"
 #include "convert/entry_format.h"
 #include "convert/source_reader.h"
 
@@ -47,19 +48,16 @@ inline char* ReserveSubtitle(SubtitleWriter* writer, size_t length) {
 }
 
 // Text of any length: the buffer is filled and flushed as often as it takes.
+void PutTextInParts(SubtitleWriter* writer, const char* text, size_t length);
+
+// Text of any length, copied inline where it fits the room left, as a line's text does.
 inline void PutText(SubtitleWriter* writer, const char* text, size_t length) {
-    for (;;) {
-        const size_t room = sizeof(writer->bytes) - writer->used;
-        const size_t part = length < room ? length : room;
-        memcpy(writer->bytes + writer->used, text, part);
-        writer->used += part;
-        if (part == length) {
-            return;
-        }
-        FlushSubtitle(writer);
-        text += part;
-        length -= part;
+    if (length <= sizeof(writer->bytes) - writer->used) {
+        CopyBytes(writer->bytes + writer->used, text, length);
+        writer->used += length;
+        return;
     }
+    PutTextInParts(writer, text, length);
 }
 
 inline void PutLineEnd(SubtitleWriter* writer) {
@@ -70,18 +68,36 @@ inline void PutLineEnd(SubtitleWriter* writer) {
 }
 
 // A read line is written as a C string would be: up to its first NUL, which also drops its
-// line end. Every LF written reaches the file as CR LF.
+// line end. Every LF written reaches the file as CR LF. A short line, the usual one, is
+// copied in one move of fixed size where the bytes after it may be read and written over.
 inline void PutReadLine(SubtitleWriter* writer, const SourceLine* line) {
+    const bool lineEnd = line->endsWithLf && line->nulAt == line->length;
+    if (line->nulAt + 2 <= kShortRunBytes && line->readable >= kShortRunBytes &&
+        sizeof(writer->bytes) - writer->used >= kShortRunBytes) {
+        char* out = writer->bytes + writer->used;
+        CopyShortRun(out, line->text);
+        out[line->nulAt] = '\r';
+        out[line->nulAt + 1] = '\n';
+        writer->used += line->nulAt + (lineEnd ? 2 : 0);
+        return;
+    }
     PutText(writer, line->text, line->nulAt);
-    if (line->endsWithLf && line->nulAt == line->length) {
+    if (lineEnd) {
         PutLineEnd(writer);
     }
 }
 
-// The number line and the time line of the next entry; moves on to the one after.
+// The number line and the time line of the next entry; moves on to the one after. The usual
+// heading is copied in one move of fixed size: its text has room for the longest one.
+static_assert(kEntryHeadingMaxBytes >= kShortRunBytes, "a heading is copied in a short run");
 inline void PutEntryHeading(SubtitleWriter* writer, EntryHeading* heading) {
     char* out = ReserveSubtitle(writer, heading->length);
-    memcpy(out, heading->text, heading->length);
+    if (heading->length <= kShortRunBytes &&
+        sizeof(writer->bytes) - writer->used >= kShortRunBytes) {
+        CopyShortRun(out, heading->text);
+    } else {
+        CopyBytes(out, heading->text, heading->length);
+    }
     writer->used += heading->length;
     NextEntryHeading(heading);
 }

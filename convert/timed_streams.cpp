@@ -26,23 +26,28 @@ static const EntryLines kSourceLines = {ReadLine, IsMarkerLine, PutLine};
 
 // Whether the source is read in groups; leaves the reader at the source's start.
 static bool StartReadLines(SourceReader* reader, FILE* source) {
-    StartSourceReader(reader, source);
+    StartSourceReader(reader, source, 0);
     const bool markerMode =
         SourceHasLineStartingWith(reader, kShiftJisMarker, kShiftJisMarkerLength);
+    StopSourceReader(reader);
     rewind(source);
-    StartSourceReader(reader, source);
+    StartSourceReader(reader, source, 0);
     return markerMode;
 }
 
 bool WriteTimedSubtitle(FILE* source, FILE* subtitle, const EntryTiming* timing) {
     SourceReader* reader = &s_reader;
     const bool markerMode = StartReadLines(reader, source);
-    return WriteEntries(&kSourceLines, reader, markerMode, subtitle, 1, 1, timing);
+    const bool written =
+        WriteEntries(&kSourceLines, reader, markerMode, subtitle, 1, 1, timing, NULL);
+    StopSourceReader(reader);
+    return written;
 }
 
 void ReadPlainEntryTexts(FILE* source, const Utf8Conversion* decoding, const EntryTextSink* sink) {
     SourceReader* reader = &s_reader;
     const bool markerMode = StartReadLines(reader, source);
     ReadEntryTexts(&kSourceLines, reader, markerMode, decoding, sink);
+    StopSourceReader(reader);
     rewind(source);
 }

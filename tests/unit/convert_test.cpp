@@ -143,11 +143,10 @@ TEST_F(ConvertTest, SplitsA25000ByteLineIntoThreeEntries) {
                                            std::string(5002, 'z') + "\r\n\r\n");
 }
 
-// Lines, line ends, NUL and 0x1A bytes and markers where the file's reads begin: every
-// multiple of kSourceChunkBytes. And a subtitle far larger than the write buffer.
-static_assert(kSourceChunkBytes > 2 * kMaxReadLineBytes, "whole read lines must fit in a read");
-TEST_F(ConvertTest, LinesAcrossReadsComeOutWhole) {
-    const size_t read = kSourceChunkBytes;
+// Lines, line ends, NUL and 0x1A bytes and markers where the bytes at hand end and more are
+// fetched, which is first at offset `read` of the file. And a subtitle far larger than the
+// write buffer.
+std::vector<ByteCase> CasesAcrossReads(size_t read) {
     const std::string nul(1, '\0');
     std::vector<ByteCase> cases;
     // A CR LF pair whose CR ends a read (shift 0) or lies a little before that.
@@ -230,10 +229,58 @@ TEST_F(ConvertTest, LinesAcrossReadsComeOutWhole) {
         }
         cases.push_back({"a subtitle of several megabytes", lines.source, lines.expected});
     }
+    return cases;
+}
+
+// A file is mapped a window at a time; the first window ends at kSourceWindowBytes, and each
+// later one begins a little before the line that did not fit the one before.
+static_assert(kSourceWindowBytes > 2 * kMaxReadLineBytes, "whole read lines must fit a window");
+TEST_F(ConvertTest, LinesAcrossWindowsComeOutWhole) {
+    for (const ByteCase& c : CasesAcrossReads(kSourceWindowBytes)) {
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, 5)) << c.label;
+    }
+}
+
+// One entry per line is written until a marker line shows that the file is grouped; then the
+// file is written again in groups, over what was written before, and cut where it ends. Short
+// lines make the entries far longer than the groups, and enough of them pass the write buffer.
+TEST_F(ConvertTest, AMarkerLateInTheFileWritesItAgainInGroups) {
+    std::string lines;
+    std::string group;
+    for (int i = 0; i < 40000; ++i) {
+        const std::string text(1, static_cast<char>('a' + i % 26));
+        lines += text + "\n";
+        group += text + "\r\n";
+    }
+    const ByteCase cases[] = {
+        {"marker after a megabyte of entries", lines + kMarker + "\nB\n",
+         H1 + group + "\r\n" + H2 + "B\r\n"},
+        {"marker as the last line", lines + kMarker + "\n", H1 + group + "\r\n"},
+        {"marker as the last line, without a line end", lines + kMarker, H1 + group + "\r\n"},
+    };
     for (const ByteCase& c : cases) {
         EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, 5)) << c.label;
     }
 }
+
+#ifndef _WIN32
+// A stream with no file behind it cannot be mapped, and is read kSourceChunkBytes at a time.
+static_assert(kSourceChunkBytes > 2 * kMaxReadLineBytes, "whole read lines must fit in a read");
+TEST(ConvertStreamsTest, LinesAcrossReadsComeOutWhole) {
+    for (const ByteCase& c : CasesAcrossReads(kSourceChunkBytes)) {
+        std::string kept = c.source;
+        FILE* source = fmemopen(&kept[0], kept.size(), "rb");
+        FILE* subtitle = tmpfile();
+        ASSERT_TRUE(source != nullptr && subtitle != nullptr);
+        EXPECT_TRUE(ConvertStreams(source, subtitle, 5, 1)) << c.label;
+        rewind(subtitle);
+        EXPECT_PRED_FORMAT2(SameBytes, c.expected, ReadStream(subtitle)) << c.label;
+        EXPECT_EQ(kept, c.source) << c.label << ": the source was changed";
+        fclose(source);
+        fclose(subtitle);
+    }
+}
+#endif
 
 struct ClockCase {
     int interval;
