@@ -1,29 +1,20 @@
 #!/usr/bin/env bash
 # Accuracy of the alignment on recordings made by make_recordings.py, one table; then the
-# speed and peak memory of aligning a 44-minute 16 kHz narration of 650 lines, against
-# ffmpeg's silencedetect scanning the same file.
+# speed and peak memory of torvane-convert --audio on a 44-minute 16 kHz narration of 650
+# lines, against ffmpeg's silencedetect scanning the same file, and its peak memory on ten
+# hours of 5,000 entries.
 #
 #   bench/align_bench.sh [CONVERTER]
-# Without CONVERTER, build/bench/align_driver times each recording. With it, the command
-# `CONVERTER RECORDING SCRIPT OUT.srt` is expected to write the SRT (a wrapper round
-# torvane-convert --audio will do).
+# CONVERTER, run as `CONVERTER RECORDING SCRIPT OUT.srt`, writes the SRT and OUT.srt.doubt;
+# bench/torvane_align.sh, round dist/torvane-convert --audio, unless another is given.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$root/bench
 work=$root/build/bench/align
-driver=$root/build/bench/align_driver
+convert=${TORVANE_CONVERT:-$root/dist/torvane-convert}
 mkdir -p "$work"
-
-sources=("$bench/align_driver.cpp" "$root"/align/*.cpp "$root"/align/*.h)
-rebuild=0
-[ -x "$driver" ] || rebuild=1
-for s in "${sources[@]}"; do [ "$s" -nt "$driver" ] && rebuild=1; done
-if [ "$rebuild" = 1 ]; then
-    g++ -std=c++17 -O2 -Wall -Wextra -I"$root" -o "$driver" "$bench/align_driver.cpp" \
-        "$root"/align/*.cpp
-fi
-converter=${1:-}
+converter=${1:-$bench/torvane_align.sh}
 
 # The recordings of each script, again when the script or the generator changed.
 scripts=("$bench"/prose*.txt)
@@ -39,17 +30,9 @@ for script in "${scripts[@]}"; do
     fi
 done
 
-# Times one recording; WAV goes to the driver as it is, the rest through ffmpeg as raw PCM.
 align() {
     local recording=$1 script=$2 srt=$3
-    if [ -n "$converter" ]; then
-        "$converter" "$recording" "$script" "$srt"
-    elif [[ $recording == *.wav ]]; then
-        "$driver" "$recording" "$script" "$srt"
-    else
-        ffmpeg -v error -i "$recording" -f s16le -ac 1 -ar 16000 - |
-            "$driver" - "$script" "$srt"
-    fi
+    TORVANE_CONVERT=$convert "$converter" "$recording" "$script" "$srt"
 }
 
 conditions=(clean speed pauses hesitation fillers breaths runon reverb noise music intro drift wav24 float
@@ -82,12 +65,22 @@ if [ ! -f "$long" ] || [ "$bench/make_recordings.py" -nt "$long" ]; then
 fi
 echo
 echo "44-minute narration: $(soxi -D "$long" | cut -d. -f1) s at 16 kHz, $(wc -l <"$work/long/long.txt") lines"
-best=
+echo "  (wall and CPU seconds, peak resident KB; the machine is shared, so take the best run)"
+echo "  (goal: no slower than silencedetect, peak memory <= 32768 KB)"
+# torvane-convert writes the subtitle beside the script: a copy of it in a folder of its own.
+mkdir -p "$work/long/run"
+cp "$work/long/long.txt" "$work/long/run/long.txt"
+cat "$long" >/dev/null  # the page cache warm for both
 for _ in 1 2 3; do
-    /usr/bin/time -f "total_wall_s=%e total_cpu_s=%U+%S" \
-        "$driver" "$long" "$work/long/long.txt" "$work/long/long.srt" 2>"$work/long/driver.log"
-    echo "  driver: $(tr '\n' ' ' <"$work/long/driver.log")"
+    /usr/bin/time -f "  torvane-convert --audio: wall_s=%e cpu_s=%U+%S peak_rss_kb=%M" \
+        "$convert" --audio "$long" "$work/long/run/long.txt" 2>&1 |
+        grep -v ': warning: ' | tail -n 1
 done
+for _ in 1 2 3; do
+    /usr/bin/time -f "  ffmpeg silencedetect:   wall_s=%e cpu_s=%U+%S peak_rss_kb=%M" \
+        ffmpeg -v quiet -i "$long" -af silencedetect=n=-35dB:d=0.1 -f null - 2>&1 | tail -n 1
+done
+"$converter" "$long" "$work/long/long.txt" "$work/long/long.srt" 2>/dev/null
 /usr/bin/python3 -B "$bench/evaluate_srt.py" \
     "long=$work/long/long.truth,$work/long/long.srt,$work/long/long.srt.doubt" | sed 's/^/  /'
 prelude=$work/long/prelude.wav
@@ -95,17 +88,33 @@ if [ ! -f "$prelude" ] || [ "$long" -nt "$prelude" ]; then
     /usr/bin/python3 -B "$bench/make_recordings.py" --prelude 60 "$long" "$work/long/long.truth" \
         "$prelude"
 fi
-"$driver" "$prelude" "$work/long/long.txt" "$work/long/prelude.srt" 2>/dev/null
+"$converter" "$prelude" "$work/long/long.txt" "$work/long/prelude.srt" 2>/dev/null
 echo "  the same after 60 s of music as loud as the speech:"
 /usr/bin/python3 -B "$bench/evaluate_srt.py" \
     "prelude=$work/long/prelude.truth,$work/long/prelude.srt,$work/long/prelude.srt.doubt" |
     sed -n 3p | sed 's/^/  /'
-for _ in 1 2 3; do
-    /usr/bin/time -f "  ffmpeg silencedetect: wall_s=%e cpu_s=%U+%S peak_rss_kb=%M" \
-        ffmpeg -v quiet -i "$long" -af silencedetect=n=-35dB:d=0.1 -f null - 2>&1 | tail -n 1
-done
+
+# Ten hours: the narration 14 times over in one WAV (1.2 GB, made once); its script likewise,
+# one entry a line, then with the first 8,200 lines joined in pairs: 5,000 entries.
+repeat=14
+ten=$work/long/ten-hours.wav
+if [ ! -f "$ten" ] || [ "$long" -nt "$ten" ]; then
+    echo "making the 10-hour recording ..." >&2
+    args=()
+    for _ in $(seq "$repeat"); do args+=("$long"); done
+    sox "${args[@]}" "$ten"
+fi
+lines10=$work/long/run/ten-hours-lines.txt
+entries10=$work/long/run/ten-hours-entries.txt
+for _ in $(seq "$repeat"); do cat "$work/long/long.txt"; done >"$lines10"
+awk -v joined=$(( 2 * ($(wc -l <"$lines10") - 5000) )) '
+    NR <= joined && NR % 2 == 1 { first = $0; next }
+    NR <= joined { print first " " $0; next }
+    { print }' "$lines10" >"$entries10"
 echo
-echo "10 hours: the 44-minute narration 14 times over, $((14 * $(wc -l <"$work/long/long.txt"))) entries"
-ALIGN_REPEAT=14 /usr/bin/time -f "total_wall_s=%e total_cpu_s=%U+%S" \
-    "$driver" "$long" "$work/long/long.txt" "$work/long/long10h.srt" 2>"$work/long/driver10h.log"
-echo "  driver: $(tr '\n' ' ' <"$work/long/driver10h.log")"
+echo "10 hours: the 44-minute narration $repeat times over (goal: peak memory < 65536 KB)"
+for script in "$lines10" "$entries10"; do
+    /usr/bin/time -f "wall_s=%e cpu_s=%U+%S peak_rss_kb=%M" \
+        "$convert" --audio "$ten" "$script" 2>&1 | grep -v ': warning: ' | tail -n 1 |
+        sed "s/^/  $(wc -l <"$script") entries: /"
+done

@@ -27,12 +27,15 @@ ran() {
   err=$(cat "$work/err.log")
 }
 
-# True when the last run failed in Wine rather than in the program, which then never ran:
-# Wine's client lost its server as it started (now and then, on a busy machine), or the run
-# failed without a word on either output, which the program itself never does.
+# True when the last run failed in Wine rather than in the program: Wine's client lost its
+# server as it started (now and then, on a busy machine), or the run failed without a word on
+# either output, which the program itself never does, or Wine's process died of SIGSEGV, as
+# it now and then does on its way out once GStreamer has read a recording (a fault in the
+# program itself ends it with Windows' status, not with a Linux signal).
 wine_failed() {  # wine_failed STATUS
   case ${tool[-1]} in *.exe) ;; *) return 1 ;; esac
   grep -q '^wine client error:' "$work/err.log" && return 0
+  [ "$1" -eq 139 ] && return 0
   [ "$1" -ne 0 ] && [ "$1" -ne 124 ] && [ ! -s "$work/err.log" ] && [ ! -s "$work/out.log" ]
 }
 

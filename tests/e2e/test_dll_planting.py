@@ -1,8 +1,7 @@
 """DLLs left beside the programs, as a web page can leave them in a downloads folder: neither
 program may load one, whatever it is asked to do.
 
-Set by CTest besides the harness's variables: TORVANE_CONVERT_EXE (torvane-convert.exe),
-TORVANE_DECODE_CHECK (decode-check.exe, which reads a recording as the converter does) and
+Set by CTest besides the harness's variables: TORVANE_CONVERT_EXE (torvane-convert.exe) and
 TORVANE_PLANTED_DLL, a DLL that notes each name it is loaded under in planted-dlls.log.
 """
 import os
@@ -16,7 +15,6 @@ import xdnd
 from harness import TITLE_DIALOG, TITLE_ERROR, TITLE_REFUSED, TITLE_VERSION, sjis
 
 CONVERT_EXE = os.environ.get("TORVANE_CONVERT_EXE", "")
-DECODE_CHECK = os.environ.get("TORVANE_DECODE_CHECK", "")
 PLANTED_DLL = os.environ.get("TORVANE_PLANTED_DLL", "")
 PLANTED_LOG = "planted-dlls.log"
 
@@ -157,29 +155,46 @@ class DllPlantingTest(harness.TorvaneTestCase):
         self.assertEqual(self.read("downloads/notes.txt"), b"A\n")
         return trace
 
-    def read_recordings(self):
-        """decode-check.exe copied beside the planted DLLs, reading recordings of each kind
-        the system's reader takes, made by ffmpeg; the modules of each run."""
-        check_exe = shutil.copy(DECODE_CHECK, self.programs)
-        tone = ["-f", "lavfi", "-i", "sine=f=440:d=1.5:r=16000"]
+    def time_scripts_to_recordings(self):
+        """torvane-convert.exe --audio run from its folder on scripts beside it and their
+        recordings (MP3, and an MP4 video), made by espeak-ng and ffmpeg; the modules of
+        each run. Each subtitle is written and each source left as it was."""
+        lines = ["Good morning, everyone.", "It will rain in the afternoon."]
+        script = "".join(line + "\r\n" for line in lines).encode("ascii")
+        speech = os.path.join(self.folder, "speech.wav")
+        subprocess.run(["espeak-ng", "-s", "150", "-w", speech, " ... ".join(lines)],
+                       check=True)
         recordings = {
-            "talk.wav": tone,
-            "talk.mp3": tone,
-            "talk.m4a": tone + ["-c:a", "aac"],
-            "talk.mp4": ["-f", "lavfi", "-i", "testsrc=s=64x64:r=10:d=1.5"] + tone +
-                        ["-pix_fmt", "yuv420p", "-c:v", "libx264", "-c:a", "aac"],
+            "talk.mp3": [],
+            "film.mp4": ["-f", "lavfi", "-i", "testsrc=s=64x64:r=10:d=4", "-shortest",
+                         "-pix_fmt", "yuv420p", "-c:v", "libx264", "-c:a", "aac"],
         }
         modules = []
         for name, args in recordings.items():
-            subprocess.run(["ffmpeg", "-v", "error", "-y"] + args +
+            stem = os.path.splitext(name)[0]
+            subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", speech] + args +
                            [os.path.join(self.programs, name)], check=True)
-            result = subprocess.run(["wine", check_exe, name], env=self.traced_env(),
-                                    cwd=self.programs, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, timeout=harness.START_SECONDS)
+            self.put(stem + ".txt", script)
+            with open(os.path.join(self.programs, name), "rb") as f:
+                recording = f.read()
+            for attempt in range(2):
+                result = subprocess.run(["wine", self.convert_exe, "--audio", name,
+                                         stem + ".txt"], env=self.traced_env(),
+                                        cwd=self.programs, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, timeout=harness.START_SECONDS)
+                # Wine's process now and then dies of SIGSEGV after the program has ended,
+                # while GStreamer's threads are torn down: a fault of Wine's, run again.
+                if result.returncode != -11 and result.returncode != 139:
+                    break
             trace = result.stderr.decode("utf-8", "replace")
-            self.assertRegex(result.stdout.decode(), r"^decoded frames=\d+ rate=16000 ", name)
-            modules += loaded_modules(trace, check_exe)
-        return modules, check_exe
+            self.assertEqual(result.returncode, 0, name + ": " + trace[-2000:])
+            subtitle = self.read("downloads/" + stem + ".srt")
+            self.assertRegex(subtitle, rb"^1\r\n\d\d:\d\d:\d\d,\d{3} --> [^\r]*\r\n"
+                                       rb"Good morning, everyone\.\r\n\r\n2\r\n", name)
+            self.assertEqual(self.read("downloads/" + stem + ".txt"), script)
+            self.assertEqual(self.read("downloads/" + name), recording)
+            modules += loaded_modules(trace, self.convert_exe)
+        return modules
 
     def assert_nothing_loaded_from_the_folder(self, modules, program):
         # Wine names a DLL of its own by the path of a file of that name that it found
@@ -206,14 +221,12 @@ class DllPlantingTest(harness.TorvaneTestCase):
         loaded -= {os.path.basename(self.torvane_exe), os.path.basename(self.convert_exe)}
         self.assertEqual(sorted(loaded - set(PLANTED_NAMES)), [], "DLLs loaded but not planted")
 
-    def test_reading_a_recording_loads_no_dll_from_the_folder(self):
-        if not os.path.isfile(DECODE_CHECK):
-            raise RuntimeError(DECODE_CHECK + " is missing: build the Windows tree first")
-        modules, check_exe = self.read_recordings()
+    def test_timing_to_a_recording_loads_no_dll_from_the_folder(self):
+        modules = self.time_scripts_to_recordings()
         self.assertEqual(self.planted_dlls_run(), [], "planted DLLs that ran their code")
-        self.assert_nothing_loaded_from_the_folder(modules, check_exe)
+        self.assert_nothing_loaded_from_the_folder(modules, self.convert_exe)
         loaded = {path.rsplit("\\", 1)[1].lower() for path, kind in modules}
-        loaded.discard(os.path.basename(check_exe))
+        loaded.discard(os.path.basename(self.convert_exe))
         # The reader itself must have been loaded, or this proved nothing.
         self.assertLessEqual({"mfplat.dll", "mfreadwrite.dll"}, loaded)
         self.assertEqual(sorted(loaded - set(PLANTED_NAMES)), [], "DLLs loaded but not planted")
