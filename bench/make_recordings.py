@@ -14,6 +14,13 @@ entry, start and end of its speech in seconds):
   grows up to 15 dB quieter and comes back, over a faint hiss), and the clean one as
   24-bit stereo and float WAV, MP3, M4A and MP4.
 
+  Held out from tuning: voice2 (another voice and pitch, each line at its own pace), shortpause
+  (pauses between lines of 0.2-0.4 s, and longer ones at every mark inside a line), narrator
+  (a third voice, pauses at every mark, each clause at its own level, in a room with hum, as
+  a 48 kb/s 44.1 kHz stereo MP3), bed (voice2 over a steady music bed 15 dB below), hum
+  (voice2 with mains hum and rumble 20 dB below) and lowmp3 (voice2 as a 32 kb/s 44.1 kHz
+  stereo MP3).
+
   make_recordings.py SCRIPT.txt OUTDIR            the conditions above
   make_recordings.py --long SCRIPT.txt OUTDIR     one 44-minute 16 kHz narration of 650 lines
   make_recordings.py --prelude SECONDS REC.wav REC.truth OUT.wav
