@@ -19,7 +19,8 @@ entry, start and end of its speech in seconds):
   (a third voice, pauses at every mark, each clause at its own level, in a room with hum, as
   a 48 kb/s 44.1 kHz stereo MP3), bed (voice2 over a steady music bed 15 dB below), hum
   (voice2 with mains hum and rumble 20 dB below) and lowmp3 (voice2 as a 32 kb/s 44.1 kHz
-  stereo MP3).
+  stereo MP3), paragraph (pauses at a sentence's end inside a line as long as between lines,
+  short ones at commas).
 
   make_recordings.py SCRIPT.txt OUTDIR            the conditions above
   make_recordings.py --long SCRIPT.txt OUTDIR     one 44-minute 16 kHz narration of 650 lines
@@ -151,11 +152,11 @@ def assemble_narrator(lines, readings, voice, condition, seed):
     rec = Recording()
     rec.add(silence(0.5))
     name, pitch = {"voice2": ("ja+f2", 70), "shortpause": ("ja", 45),
-                   "narrator": ("ja+m3", 35)}[condition]
+                   "narrator": ("ja+m3", 35), "paragraph": ("ja+f2", 55)}[condition]
     for i, kana in enumerate(readings):
         speed = rng.randint(130, 200)
         parts = [kana]
-        if condition in ("shortpause", "narrator"):
+        if condition in ("shortpause", "narrator", "paragraph"):
             parts = split_marks(kana)
         inside = []
         for k, part in enumerate(parts):
@@ -166,11 +167,18 @@ def assemble_narrator(lines, readings, voice, condition, seed):
             if k + 1 < len(parts):
                 if condition == "shortpause":
                     inside.append(silence(rng.uniform(0.5, 0.9)))
+                elif condition == "paragraph" and part[-1] != "、":
+                    # A sentence's end inside the line: as long a pause as between lines.
+                    inside.append(silence(rng.uniform(0.45, 1.0)))
+                elif condition == "paragraph":
+                    inside.append(silence(rng.uniform(0.1, 0.45)))
                 else:
                     inside.append(silence(rng.uniform(0.15, 0.6)))
         rec.entry(inside)
         if condition == "voice2":
             rec.add(silence(rng.uniform(0.35, 0.9)))
+        elif condition == "paragraph":
+            rec.add(silence(rng.uniform(0.45, 1.0)))
         elif condition == "shortpause":
             rec.add(silence(rng.uniform(0.2, 0.4)))
         else:
@@ -361,7 +369,7 @@ def pad_music(path, seconds, seed):
 def make_held_out(lines, readings, voice, outdir, work):
     """Conditions kept apart from tuning: other voices and pause patterns, a music bed at
     -15 dB, room tone with mains hum, and a low-bitrate 44.1 kHz stereo MP3."""
-    for name in ["voice2", "shortpause", "narrator"]:
+    for name in ["voice2", "shortpause", "narrator", "paragraph"]:
         assemble_narrator(lines, readings, voice, name, zlib.crc32(name.encode())).save(
             outdir, name)
     truth = open(os.path.join(outdir, "voice2.truth")).read()
