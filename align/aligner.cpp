@@ -49,6 +49,8 @@ const double kDoubtfulRatio = 1.6;    // speaking time beyond this ratio to the 
 const int kDoubtfulPauseFrames = 15;  // a boundary pause shorter than this
 const double kDoubtfulMargin = 1.5;   // another start this little worse
 const int kMarginFrames = 25;         // counts as another start this far away
+const double kClauseAmissLn = 0.3;    // a first or last clause a third off its text's length
+const size_t kBridgedEntries = 2;     // entries between two in doubt are in doubt too
 
 const int kNone = -3;      // unreachable
 const int kFromSkip = -1;  // back pointers that are not a segment position
@@ -407,14 +409,44 @@ int CompareDoubles(const void* a, const void* b) {
 struct Placement {
     const Layout* layout;
     const double* expected;  // speaking frames
+    const double* expectedHead;
+    const double* expectedTail;
+    const int* freePauses;
     const float* margin;
     const int* startOf;  // first segment, or -1 for an entry with no speech of its own
     const int* endOf;
 };
 
+// Whether the speech before the entry's first long pause and after its last are both far
+// from what its text puts before its first mark and after its last: its pauses are most
+// likely another entry's marks, and the entry straddles a boundary.
+bool ClausesAmiss(const Placement* at, size_t i) {
+    const Layout* layout = at->layout;
+    int first = at->startOf[i], end = at->endOf[i];
+    if (at->freePauses[i] == 0) {
+        return false;
+    }
+    int firstLong = -1, lastLong = -1;
+    for (int s = first + 1; s < end; ++s) {
+        if (layout->seg[s].start - layout->seg[s - 1].end >= kInnerPauseFreeFrames) {
+            firstLong = firstLong < 0 ? s : firstLong;
+            lastLong = s;
+        }
+    }
+    if (firstLong < 0) {
+        return false;
+    }
+    double head = (double)(layout->spoken[firstLong] - layout->spoken[first]);
+    double tail = (double)(layout->spoken[end] - layout->spoken[lastLong]);
+    double h = log((head + kDurationSoftFrames) / (at->expectedHead[i] + kDurationSoftFrames));
+    double t = log((tail + kDurationSoftFrames) / (at->expectedTail[i] + kDurationSoftFrames));
+    return fabs(h) > kClauseAmissLn && fabs(t) > kClauseAmissLn;
+}
+
 // Flags an entry whose speaking time is far from its text's, or whose start has another
 // place nearly as good; and both entries at a boundary without a clear pause, or next to an
-// entry that got no speech (either of them may be the one that is missing).
+// entry that got no speech (either of them may be the one that is missing); and both entries
+// at the start of one whose first and last clauses are both far from its text's.
 void FlagDoubts(const Placement* at, size_t count, AlignedEntry* entries) {
     const Layout* layout = at->layout;
     for (size_t i = 0; i < count; ++i) {
@@ -431,6 +463,10 @@ void FlagDoubts(const Placement* at, size_t count, AlignedEntry* entries) {
             double ratio = spoken / at->expected[i];
             if (ratio > kDoubtfulRatio || ratio < 1.0 / kDoubtfulRatio) {
                 here |= kDoubtWeak;
+            }
+            if (ClausesAmiss(at, i)) {
+                here |= kDoubtWeak;
+                before |= kDoubtWeak;
             }
             // Pauses as the alignment saw them: a faint breath in one does not shorten it.
             if (layout->pauseBefore[first] < kDoubtfulPauseFrames ||
@@ -449,6 +485,23 @@ void FlagDoubts(const Placement* at, size_t count, AlignedEntry* entries) {
         if (i > 0) {
             entries[i - 1].doubt |= before;
         }
+    }
+}
+
+// One or two entries between doubtful ones are in the same trouble: a reader whose pauses
+// mislead the alignment seldom does so for one entry alone.
+void BridgeDoubts(size_t count, AlignedEntry* entries) {
+    size_t lastDoubt = count;  // none yet
+    for (size_t i = 0; i < count; ++i) {
+        if (!entries[i].doubt) {
+            continue;
+        }
+        if (lastDoubt < count && i - lastDoubt <= kBridgedEntries + 1) {
+            for (size_t k = lastDoubt + 1; k < i; ++k) {
+                entries[k].doubt |= kDoubtWeak;
+            }
+        }
+        lastDoubt = i;
     }
 }
 
@@ -690,7 +743,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         FreeSpeechSegments(&speech);
         return kAlignOutOfMemory;
     }
-    Placement placement = {&layout, expected, margin, startOf, endOf};
+    Placement placement = {&layout,    expected, expectedHead, expectedTail,
+                           freePauses, margin,   startOf,      endOf};
     for (size_t i = 0; i < count; ++i) {
         entries[i].doubt = kDoubtNone;
         if (startOf[i] >= 0) {
@@ -699,6 +753,7 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         }
     }
     FlagDoubts(&placement, count, entries);
+    BridgeDoubts(count, entries);
     PlaceSpeechless(startOf, count, entries, speechEnd);
     ApplyTimingRules(entries, speechEnd, count);
     free(speechEnd);

@@ -36,7 +36,7 @@ align() {
 }
 
 conditions=(clean speed pauses hesitation fillers breaths runon reverb noise music intro drift wav24 float
-            mp3 m4a mp4)
+            mp3 m4a mp4 voice2 shortpause narrator bed hum lowmp3 paragraph)
 args=()
 lines=0
 for script in "${scripts[@]}"; do

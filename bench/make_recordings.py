@@ -14,6 +14,14 @@ entry, start and end of its speech in seconds):
   grows up to 15 dB quieter and comes back, over a faint hiss), and the clean one as
   24-bit stereo and float WAV, MP3, M4A and MP4.
 
+  Held out from tuning: voice2 (another voice and pitch, each line at its own pace), shortpause
+  (pauses between lines of 0.2-0.4 s, and longer ones at every mark inside a line), narrator
+  (a third voice, pauses at every mark, each clause at its own level, in a room with hum, as
+  a 48 kb/s 44.1 kHz stereo MP3), bed (voice2 over a steady music bed 15 dB below), hum
+  (voice2 with mains hum and rumble 20 dB below) and lowmp3 (voice2 as a 32 kb/s 44.1 kHz
+  stereo MP3), paragraph (pauses at a sentence's end inside a line as long as between lines,
+  short ones at commas).
+
   make_recordings.py SCRIPT.txt OUTDIR            the conditions above
   make_recordings.py --long SCRIPT.txt OUTDIR     one 44-minute 16 kHz narration of 650 lines
   make_recordings.py --prelude SECONDS REC.wav REC.truth OUT.wav
@@ -63,12 +71,12 @@ class Voice:
         self.work = work
         self.cache = {}
 
-    def say(self, text, speed, pitch=50):
+    def say(self, text, speed, pitch=50, name="ja"):
         """The trimmed clip of espeak-ng reading `text` (already in kana)."""
-        key = (text, speed, pitch)
+        key = (text, speed, pitch, name)
         if key not in self.cache:
             path = os.path.join(self.work, "clip.wav")
-            run("espeak-ng", "-v", "ja", "-s", str(speed), "-p", str(pitch), "-w", path, text)
+            run("espeak-ng", "-v", name, "-s", str(speed), "-p", str(pitch), "-w", path, text)
             samples = read_wav(path)
             loud = [i for i in range(len(samples)) if abs(samples[i]) > TRIM_LEVEL]
             self.cache[key] = samples[loud[0]:loud[-1] + 1] if loud else array.array("h")
@@ -115,6 +123,68 @@ class Recording:
         with open(os.path.join(outdir, name + ".truth"), "w") as f:
             for s, e in self.truth:
                 f.write("%.3f\t%.3f\n" % (s, e))
+
+
+def split_marks(kana):
+    """The line cut after each 、 or 。 that has more after it."""
+    parts, head = [], ""
+    for ch in kana:
+        head += ch
+        if ch in "、。！？":
+            parts.append(head)
+            head = ""
+    if head.strip():
+        parts.append(head)
+    elif parts:
+        parts[-1] += head
+    return parts
+
+
+def scaled(clip, db):
+    g = 10 ** (db / 20)
+    return array.array("h", (max(-32767, min(32767, int(v * g))) for v in clip))
+
+
+def assemble_narrator(lines, readings, voice, condition, seed):
+    """Held-out readers: another voice, pitch and pace; the hard pause patterns of a live
+    reader (short pauses between lines and long ones at commas); a level that varies by line."""
+    rng = random.Random(seed)
+    rec = Recording()
+    rec.add(silence(0.5))
+    name, pitch = {"voice2": ("ja+f2", 70), "shortpause": ("ja", 45),
+                   "narrator": ("ja+m3", 35), "paragraph": ("ja+f2", 55)}[condition]
+    for i, kana in enumerate(readings):
+        speed = rng.randint(130, 200)
+        parts = [kana]
+        if condition in ("shortpause", "narrator", "paragraph"):
+            parts = split_marks(kana)
+        inside = []
+        for k, part in enumerate(parts):
+            clip = voice.say(part, speed, pitch, name)
+            if condition == "narrator":
+                clip = scaled(clip, rng.uniform(-5, 3))
+            inside.append(clip)
+            if k + 1 < len(parts):
+                if condition == "shortpause":
+                    inside.append(silence(rng.uniform(0.5, 0.9)))
+                elif condition == "paragraph" and part[-1] != "、":
+                    # A sentence's end inside the line: as long a pause as between lines.
+                    inside.append(silence(rng.uniform(0.45, 1.0)))
+                elif condition == "paragraph":
+                    inside.append(silence(rng.uniform(0.1, 0.45)))
+                else:
+                    inside.append(silence(rng.uniform(0.15, 0.6)))
+        rec.entry(inside)
+        if condition == "voice2":
+            rec.add(silence(rng.uniform(0.35, 0.9)))
+        elif condition == "paragraph":
+            rec.add(silence(rng.uniform(0.45, 1.0)))
+        elif condition == "shortpause":
+            rec.add(silence(rng.uniform(0.2, 0.4)))
+        else:
+            rec.add(silence(rng.uniform(0.3, 0.8)))
+    rec.add(silence(0.6))
+    return rec
 
 
 def assemble(lines, readings, voice, condition, seed):
@@ -217,6 +287,7 @@ def make_conditions(script, outdir):
     for name in names:
         # Each condition's own draw, whatever conditions come before it.
         assemble(lines, readings, voice, name, zlib.crc32(name.encode())).save(outdir, name)
+    make_held_out(lines, readings, voice, outdir, work)
     clean = os.path.join(outdir, "clean.wav")
     truth = open(os.path.join(outdir, "clean.truth")).read()
     seconds = float(truth.split()[-1]) + 1.0
@@ -266,6 +337,69 @@ def make_conditions(script, outdir):
     run(*ff, "-i", clean, "-c:a", "aac", "-b:a", "96k", derived("m4a", ".m4a"))
     run(*ff, "-f", "lavfi", "-i", "color=c=black:s=160x120:r=10", "-i", clean, "-shortest",
         "-c:v", "libx264", "-c:a", "aac", "-b:a", "96k", derived("mp4", ".mp4"))
+
+
+def pad_music(path, seconds, seed):
+    """A steadier, brighter bed than tones(): sawtooth chords that never stop, with a soft
+    noise tick on each beat."""
+    rng = random.Random(seed)
+    chords = [(110.0, 138.6, 164.8), (98.0, 123.5, 146.8), (87.3, 110.0, 130.8)]
+    parts = []
+    t, k = 0.0, 0
+    while t < seconds:
+        notes = rng.choice(chords)
+        part = path + ".%d.wav" % k
+        args = ["sox", "-n", "-r", str(RATE), "-c", "4", "-b", "16", part + ".4.wav", "synth",
+                "2.0"]
+        for f in notes:
+            args += ["sawtooth", str(f * 2)]
+        args += ["pinknoise"]
+        run(*args)
+        run("sox", part + ".4.wav", part, "remix", "1v0.3,2v0.3,3v0.3,4v0.05", "tremolo", "2",
+            "60", "lowpass", "3000")
+        os.remove(part + ".4.wav")
+        parts.append(part)
+        t += 2.0
+        k += 1
+    run("sox", *parts, path, "trim", "0", str(seconds))
+    for p in parts:
+        os.remove(p)
+
+
+def make_held_out(lines, readings, voice, outdir, work):
+    """Conditions kept apart from tuning: other voices and pause patterns, a music bed at
+    -15 dB, room tone with mains hum, and a low-bitrate 44.1 kHz stereo MP3."""
+    for name in ["voice2", "shortpause", "narrator", "paragraph"]:
+        assemble_narrator(lines, readings, voice, name, zlib.crc32(name.encode())).save(
+            outdir, name)
+    truth = open(os.path.join(outdir, "voice2.truth")).read()
+    source = os.path.join(outdir, "voice2.wav")
+    seconds = float(truth.split()[-1]) + 1.0
+
+    def derived(name, ext=".wav"):
+        with open(os.path.join(outdir, name + ".truth"), "w") as f:
+            f.write(truth)
+        return os.path.join(outdir, name + ext)
+
+    bed = os.path.join(work, "bed.wav")
+    pad_music(bed, seconds, 15)
+    mix_under(source, bed, derived("bed"), 15)
+    hum = os.path.join(work, "hum.wav")
+    run("sox", "-n", "-r", str(RATE), "-b", "16", "-c", "4", hum + ".4.wav", "synth",
+        str(1.5 * seconds), "sine", "50", "sine", "100", "sine", "150", "brownnoise")
+    run("sox", hum + ".4.wav", hum, "remix", "1v0.5,2v0.3,3v0.2,4v0.4")
+    os.remove(hum + ".4.wav")
+    mix_under(source, hum, derived("hum"), 20)
+    ff = ["ffmpeg", "-y", "-v", "error"]
+    run(*ff, "-i", source, "-ar", "44100", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "32k",
+        derived("lowmp3", ".mp3"))
+    # The narrator, in a room with hum, as a 44.1 kHz stereo MP3 at a low bitrate.
+    narrator = os.path.join(outdir, "narrator.wav")
+    mixed = os.path.join(work, "narrator-room.wav")
+    mix_under(narrator, hum, mixed, 26)
+    run(*ff, "-i", mixed, "-ar", "44100", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "48k",
+        os.path.join(outdir, "narrator.mp3"))
+    os.remove(narrator)
 
 
 def make_long(script, outdir):

@@ -202,6 +202,33 @@ TEST(Aligner, PlacesEveryEntryAndFlagsThoseItCouldNotPlace) {
     }
 }
 
+TEST(Aligner, FlagsEveryEntryItMayHaveShiftedWhenCommasPauseLongerThanLines) {
+    // Ten lines read with a long pause at the comma and a short one between lines: shifting
+    // every entry by a clause fits the pauses as well. Whatever the alignment chooses, no
+    // entry may start wrong unflagged.
+    std::vector<Span> speech;
+    std::vector<double> truth;
+    std::vector<SpokenLength> lengths;
+    double t = 1.0;
+    for (int i = 0; i < 10; ++i) {
+        double head = i % 2 ? 0.6 : 0.9, tail = i % 3 ? 1.8 : 1.5;
+        truth.push_back(t);
+        speech.push_back({t, t + head});
+        t += head + 0.8;
+        speech.push_back({t, t + tail});
+        t += tail + 0.3;
+        lengths.push_back({8 * (head + tail), 1, 8 * head, 8 * tail});
+    }
+    Recording r(speech, t + 1);
+    std::vector<AlignedEntry> entries = Align(r, lengths);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (llabs(entries[i].startMs - (long long)(truth[i] * 1000 + 0.5)) > 250) {
+            EXPECT_NE(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+        }
+    }
+    ExpectRulesKept(entries);
+}
+
 TEST(Aligner, FindsEveryLineOfALongVariedNarrationOverNoise) {
     // 300 lines of 1 to 6 s with pauses of 0.35 to 1.5 s, a faint floor, text lengths off by
     // up to 15% either way: starts within a frame, nothing flagged, every rule kept.
