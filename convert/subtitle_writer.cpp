@@ -1,5 +1,9 @@
 #include "convert/subtitle_writer.h"
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 static SubtitleWriter s_writer;
 
 SubtitleWriter* StartSubtitleWriter(FILE* stream) {
@@ -7,6 +11,7 @@ SubtitleWriter* StartSubtitleWriter(FILE* stream) {
     writer->stream = stream;
     writer->used = 0;
     writer->failed = false;
+    writer->unsynced = 0;
     setvbuf(stream, NULL, _IONBF, 0);
     return writer;
 }
@@ -16,6 +21,16 @@ void FlushSubtitle(SubtitleWriter* writer) {
         fwrite(writer->bytes, 1, writer->used, writer->stream) != writer->used) {
         writer->failed = true;
     }
+#ifdef __linux__
+    // The finished file is flushed to the disk before it replaces the old one. Starting the
+    // write-out of what has gathered, while the conversion goes on, leaves that flush little
+    // to wait for.
+    writer->unsynced += writer->used;
+    if (writer->unsynced >= kSubtitleWriteOutBytes) {
+        sync_file_range(fileno(writer->stream), 0, 0, SYNC_FILE_RANGE_WRITE);
+        writer->unsynced = 0;
+    }
+#endif
     writer->used = 0;
 }
 

@@ -20,10 +20,14 @@ const size_t kSubtitleBufferBytes = 1024 * 1024;
 #endif
 static_assert(kSubtitleBufferBytes >= kEntryHeadingMaxBytes, "a heading must fit the buffer");
 
+// How much is written before the system is asked to start writing it out to the disk.
+const size_t kSubtitleWriteOutBytes = 8 * 1024 * 1024;
+
 struct SubtitleWriter {
     FILE* stream;
     size_t used;
-    bool failed;  // a write failed: the file is incomplete
+    bool failed;      // a write failed: the file is incomplete
+    size_t unsynced;  // bytes written since the system was last asked to write them out
     char bytes[kSubtitleBufferBytes];
 };
 
