@@ -6,6 +6,7 @@
 
 #include "convert/entries.h"
 #include "convert/markers.h"
+#include "convert/source_lines.h"
 #include "convert/source_reader.h"
 #include "convert/stream_length.h"
 #include "convert/subtitle_writer.h"
@@ -13,21 +14,6 @@
 // Static rather than on the stack: a conversion runs inside a window procedure, and the
 // program has one thread and converts one file at a time.
 static SourceReader s_reader;
-
-// The read lines of the source as they are.
-static bool ReadLine(void* reader, SourceLine* line) {
-    return ReadSourceLine(static_cast<SourceReader*>(reader), line);
-}
-
-static bool IsMarkerLine(const void* /*reader*/, const SourceLine* line) {
-    return BeginsWith(line->text, line->length, kShiftJisMarker, kShiftJisMarkerLength);
-}
-
-static void PutLine(void* /*reader*/, SubtitleWriter* writer, const SourceLine* line) {
-    PutReadLine(writer, line);
-}
-
-static const EntryLines kSourceLines = {ReadLine, IsMarkerLine, PutLine};
 
 // The whole file again in groups, over what was written of it one entry per line: from the
 // start of both files, and cut where the new writing ends.

@@ -4,25 +4,12 @@
 
 #include "convert/entry_text_loop.h"
 #include "convert/markers.h"
+#include "convert/source_lines.h"
 #include "convert/source_reader.h"
 #include "convert/subtitle_writer.h"
 #include "convert/timed_conversion.h"
 
 static SourceReader s_reader;
-
-static bool ReadLine(void* reader, SourceLine* line) {
-    return ReadSourceLine(static_cast<SourceReader*>(reader), line);
-}
-
-static bool IsMarkerLine(const void* /*reader*/, const SourceLine* line) {
-    return BeginsWith(line->text, line->length, kShiftJisMarker, kShiftJisMarkerLength);
-}
-
-static void PutLine(void* /*reader*/, SubtitleWriter* writer, const SourceLine* line) {
-    PutReadLine(writer, line);
-}
-
-static const EntryLines kSourceLines = {ReadLine, IsMarkerLine, PutLine};
 
 // Whether the source is read in groups; leaves the reader at the source's start.
 static bool StartReadLines(SourceReader* reader, FILE* source) {
