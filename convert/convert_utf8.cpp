@@ -174,9 +174,8 @@ bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
                        Utf8Conversion* conversion) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
-    const bool written =
-        WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, intervalSeconds, 1,
-                     NULL, NULL);
+    const bool written = WriteEntries(&kTextLines, text, conversion->markerMode, subtitle,
+                                      intervalSeconds, 1, NULL, NULL);
     StopSourceReader(&text->reader);
     return written;
 }

@@ -26,8 +26,8 @@ struct EntryLines {
 // if a write failed. Given `markerFound` (not in marker mode), it writes one entry per line
 // only until a marker line comes: there it sets *markerFound and stops, the file unfinished.
 static bool WriteEntries(const EntryLines* lines, void* source, bool markerMode, FILE* subtitle,
-                         int intervalSeconds, long long firstEntryNumber,
-                         const EntryTiming* timing, bool* markerFound) {
+                         int intervalSeconds, long long firstEntryNumber, const EntryTiming* timing,
+                         bool* markerFound) {
     SubtitleWriter* writer = StartSubtitleWriter(subtitle);
     EntryHeading heading;
     StartEntryHeading(&heading, firstEntryNumber, intervalSeconds);
