@@ -75,6 +75,32 @@ check "next run: exit 0" test "$rc" -eq 0
 check "next run: converted" test "$(head -c 34 big.srt)" = "$(printf '1\r\n00:00:00,000 --> 00:00:05,000\r\n')"
 check "next run: to the end" test "$(stat -c %s big.srt)" -gt 300000000
 listing_is "next run" big.srt big.txt
+
+# Cut short by another program while it is read (POSIX only: Windows lets nobody shorten a
+# file that is open for reading without write sharing). The program reads it through a
+# mapping, where the system raises SIGBUS at a page that is gone: it must fail with its
+# message, or convert what is left, and never die of the signal or harm the old subtitle.
+if [ "${#tool[@]}" -eq 1 ]; then
+  printf "$old" > big.srt
+  "${tool[@]}" big.txt </dev/null >/dev/null 2>cut.log &
+  pid=$!
+  for _ in $(seq 1 3000); do
+    [ "$(stat -c %s big.srt.torvane.tmp 2>/dev/null || echo 0)" -gt 4000000 ] && break
+    sleep 0.01
+  done
+  truncate -s 1000000 big.txt
+  wait "$pid"
+  rc=$?
+  check "cut short: no death by a signal (exit $rc)" test "$rc" -le 1
+  if [ "$rc" -eq 1 ]; then
+    check "cut short: explained" grep -q 'cut short by another program' cut.log
+    check "cut short: old subtitle kept" cmp -s big.srt <(printf "$old")
+  fi
+  rm -f cut.log
+  run big.txt
+  check "after the cut: converted" test "$rc" -eq 0
+  listing_is "after the cut" big.srt big.txt
+fi
 cd "$work" || exit 1
 
 finish replace
