@@ -53,6 +53,7 @@ pictures: all
 	@scripts/pictures.sh
 
 bench: native windows
+	@scripts/install-deps.sh bench
 	@bench/run.sh
 
 # Each fuzz target for FUZZ_SECONDS (3600), side by side up to one per processor; the corpus

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, on a Debian machine, every package the build, the tests and the benchmark use,
-# and generates the Japanese locale that gives Wine code page 932. Quick when all is there.
+# Installs, on a Debian machine, every package the build and the tests use, and generates
+# the Japanese locale that gives Wine code page 932. Quick when all is there.
+#   install-deps.sh [pictures] [bench]   also what `make pictures` or `make bench` needs
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,16 @@ packages=(
   clang libclang-rt-14-dev
   mingw-w64 wine wine64 xvfb xdotool imagemagick x11-utils e2fsprogs
   locales fonts-noto-cjk fonts-ipafont-gothic fonts-wine python3 python3-xlib libx11-dev faketime
-  ffmpeg libavformat-dev libavcodec-dev libavutil-dev espeak-ng kakasi sox libsox-fmt-all chromium
+  ffmpeg libavformat-dev libavcodec-dev libavutil-dev espeak-ng
   gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly
 )
+for extra in "$@"; do
+  case $extra in
+    pictures) packages+=(chromium) ;;           # the timeline page's picture
+    bench) packages+=(kakasi sox libsox-fmt-all) ;;  # the alignment's test recordings
+    *) echo "install-deps.sh: unknown group: $extra" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

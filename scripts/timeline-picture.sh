@@ -5,6 +5,7 @@
 # the picture shows a warned entry too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh" pictures  # Chromium, wanted by nothing else
 convert_program=${TORVANE_CONVERT:-$root/dist/torvane-convert}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
