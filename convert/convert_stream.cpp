@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "convert/entries.h"
+#include "convert/file_search.h"
 #include "convert/markers.h"
 #include "convert/source_lines.h"
 #include "convert/source_reader.h"
@@ -36,15 +37,17 @@ static bool WriteGroupsAgain(FILE* source, FILE* subtitle, int intervalSeconds,
     return written;
 }
 
-// Where the subtitle can be written again from its start, one entry per line is taken for
-// granted and the source is read once: a marker line, which in a script of groups comes
-// among its first lines, has the file written again in groups. A subtitle that cannot (a
-// stream that does not seek) waits for a scan of the whole source for a marker line.
+// A file in which the marker's bytes stand nowhere, as a quick search of its mapping tells,
+// is read once, one entry per line. One in which they do is scanned for a marker line first:
+// in a script of groups one comes among its first lines. A stream that cannot be mapped is
+// taken to be one entry per line where the subtitle can be written again from its start: a
+// marker line then has the file written again in groups. Otherwise it waits for the scan.
 bool ConvertStreams(FILE* source, FILE* subtitle, int intervalSeconds, long long firstEntryNumber) {
     SourceReader* reader = &s_reader;
-    const bool rewritable = StreamPosition(subtitle) == 0;
+    const FileSearch search = SearchMappedFile(source, kShiftJisMarker, kShiftJisMarkerLength);
+    const bool rewritable = search == kFileNotSearched && StreamPosition(subtitle) == 0;
     bool markerMode = false;
-    if (!rewritable) {
+    if (search != kFileLacksBytes && !rewritable) {
         StartSourceReader(reader, source, 0);
         markerMode = SourceHasLineStartingWith(reader, kShiftJisMarker, kShiftJisMarkerLength);
         StopSourceReader(reader);
