@@ -34,10 +34,9 @@ void ConvertDroppedFile();
 ConvertOutcome ConvertFile(const char* sourcePath, const char* subtitlePath, int intervalSeconds);
 
 // The conversion itself, over two binary streams. The source must be seekable and positioned
-// at its start. It is read once where it holds no marker line; twice where it does (up to the
-// first one, then again: the subtitle, written one entry per line from its start, is written
-// again in groups and cut to length) or where the subtitle stream cannot seek (the source is
-// then scanned for a marker line first). Line ends are translated here, not by the C library, so
-// the bytes are the same on every platform. Entries are numbered from firstEntryNumber (1 for every
-// real conversion). Returns false if a write failed.
+// at its start. A source file in which the marker's bytes stand nowhere is read once; any other
+// source is first scanned for a marker line, up to the first one. Line ends are translated
+// here, not by the C library, so the bytes are the same on every platform. Entries are
+// numbered from firstEntryNumber (1 for every real conversion). Returns false if a write
+// failed.
 bool ConvertStreams(FILE* source, FILE* subtitle, int intervalSeconds, long long firstEntryNumber);

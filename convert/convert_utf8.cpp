@@ -170,24 +170,25 @@ static inline void PutTextLine(void* source, SubtitleWriter* writer, const Sourc
 
 static const EntryLines kTextLines = {ReadTextLine, IsMarkerLine, PutTextLine};
 
-bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
-                       Utf8Conversion* conversion) {
+// The writing pass, at the fixed beat of intervalSeconds or, given a timing, at its times.
+static bool WriteTextEntries(FILE* source, FILE* subtitle, int intervalSeconds,
+                             Utf8Conversion* conversion, const EntryTiming* timing) {
     TextSource* text = &s_source;
     StartTextSource(text, source, conversion);
     const bool written = WriteEntries(&kTextLines, text, conversion->markerMode, subtitle,
-                                      intervalSeconds, 1, NULL, NULL);
+                                      intervalSeconds, 1, timing);
     StopSourceReader(&text->reader);
     return written;
 }
 
+bool WriteUtf8Subtitle(FILE* source, FILE* subtitle, int intervalSeconds,
+                       Utf8Conversion* conversion) {
+    return WriteTextEntries(source, subtitle, intervalSeconds, conversion, NULL);
+}
+
 bool WriteTimedUtf8Subtitle(FILE* source, FILE* subtitle, Utf8Conversion* conversion,
                             const EntryTiming* timing) {
-    TextSource* text = &s_source;
-    StartTextSource(text, source, conversion);
-    const bool written =
-        WriteEntries(&kTextLines, text, conversion->markerMode, subtitle, 1, 1, timing, NULL);
-    StopSourceReader(&text->reader);
-    return written;
+    return WriteTextEntries(source, subtitle, 1, conversion, timing);
 }
 
 void ReadUtf8EntryTexts(FILE* source, Utf8Conversion* conversion, const EntryTextSink* sink) {

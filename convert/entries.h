@@ -23,11 +23,10 @@ struct EntryLines {
 // Writes the entries of the read lines of `source` into `subtitle`, numbered from
 // firstEntryNumber: in marker mode one per group of lines, else one per line. They follow
 // the fixed beat of intervalSeconds, or where `timing` is not NULL, its times. Returns false
-// if a write failed. Given `markerFound` (not in marker mode), it writes one entry per line
-// only until a marker line comes: there it sets *markerFound and stops, the file unfinished.
+// if a write failed.
 static bool WriteEntries(const EntryLines* lines, void* source, bool markerMode, FILE* subtitle,
-                         int intervalSeconds, long long firstEntryNumber, const EntryTiming* timing,
-                         bool* markerFound) {
+                         int intervalSeconds, long long firstEntryNumber,
+                         const EntryTiming* timing) {
     SubtitleWriter* writer = StartSubtitleWriter(subtitle);
     EntryHeading heading;
     StartEntryHeading(&heading, firstEntryNumber, intervalSeconds);
@@ -39,11 +38,7 @@ static bool WriteEntries(const EntryLines* lines, void* source, bool markerMode,
     SourceLine line;
     while (lines->read(source, &line)) {
         // The first line of an entry is never tested, so a marker line there is text.
-        if ((inGroup || markerFound != NULL) && lines->isMarker(source, &line)) {
-            if (markerFound != NULL) {
-                *markerFound = true;
-                return true;
-            }
+        if (inGroup && lines->isMarker(source, &line)) {
             PutLineEnd(writer);
             inGroup = false;
             continue;

@@ -13,11 +13,7 @@ static SourceReader s_reader;
 
 // Whether the source is read in groups; leaves the reader at the source's start.
 static bool StartReadLines(SourceReader* reader, FILE* source) {
-    StartSourceReader(reader, source, 0);
-    const bool markerMode =
-        SourceHasLineStartingWith(reader, kShiftJisMarker, kShiftJisMarkerLength);
-    StopSourceReader(reader);
-    rewind(source);
+    const bool markerMode = SourceHasMarkerLine(reader, source);
     StartSourceReader(reader, source, 0);
     return markerMode;
 }
@@ -25,8 +21,7 @@ static bool StartReadLines(SourceReader* reader, FILE* source) {
 bool WriteTimedSubtitle(FILE* source, FILE* subtitle, const EntryTiming* timing) {
     SourceReader* reader = &s_reader;
     const bool markerMode = StartReadLines(reader, source);
-    const bool written =
-        WriteEntries(&kSourceLines, reader, markerMode, subtitle, 1, 1, timing, NULL);
+    const bool written = WriteEntries(&kSourceLines, reader, markerMode, subtitle, 1, 1, timing);
     StopSourceReader(reader);
     return written;
 }

@@ -241,10 +241,10 @@ TEST_F(ConvertTest, LinesAcrossWindowsComeOutWhole) {
     }
 }
 
-// One entry per line is written until a marker line shows that the file is grouped; then the
-// file is written again in groups, over what was written before, and cut where it ends. Short
-// lines make the entries far longer than the groups, and enough of them pass the write buffer.
-TEST_F(ConvertTest, AMarkerLateInTheFileWritesItAgainInGroups) {
+// A marker line late in a long file still puts the whole file in groups, lines before it
+// included. Short lines make the entries one per line would give far longer than the groups,
+// and enough of them pass the write buffer.
+TEST_F(ConvertTest, AMarkerLateInTheFileGroupsTheWholeFile) {
     std::string lines;
     std::string group;
     for (int i = 0; i < 40000; ++i) {
