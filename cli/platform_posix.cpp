@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "cli/writer_thread.h"
 #include "convert/markers.h"
 
 const char* const kTerminalMarker = kUtf8Marker;
@@ -24,6 +25,7 @@ static void StopAtCutShortFile(int /*signal*/) {
 
 void StartPlatform(int* /*argc*/, char*** /*argv*/) {
     signal(SIGBUS, StopAtCutShortFile);
+    UseSubtitleOutput(WriterThreadOutput());
 }
 
 void StartFileArgument(FileArgument* argument, int index, const char* text) {

@@ -144,7 +144,7 @@ static inline void PutTextLine(void* source, SubtitleWriter* writer, const Sourc
         return;
     }
     const size_t mostBytes = line->nulAt * kMaxUtf8BytesPerSourceByte + kDecodeSlackBytes;
-    const bool straight = mostBytes <= sizeof(writer->bytes);
+    const bool straight = mostBytes <= kSubtitleBufferBytes;
     unsigned char* out = straight
                              ? reinterpret_cast<unsigned char*>(ReserveSubtitle(writer, mostBytes))
                              : s_decodedLine;

@@ -23,12 +23,29 @@ static_assert(kSubtitleBufferBytes >= kEntryHeadingMaxBytes, "a heading must fit
 // How much is written before the system is asked to start writing it out to the disk.
 const size_t kSubtitleWriteOutBytes = 8 * 1024 * 1024;
 
+// Where the writer's full buffers go. By default each is written to the stream at once, and
+// the one buffer is filled again; a program may hand them to another thread instead.
+struct SubtitleOutput {
+    // Readies the output for `stream`; returns the first buffer to fill.
+    char* (*start)(FILE* stream);
+    // Takes `length` bytes of the buffer handed out last; returns the next one to fill.
+    char* (*put)(char* bytes, size_t length);
+    // Waits until all is written; returns 0, or the errno of the first write that failed,
+    // after which nothing more was written.
+    int (*finish)();
+};
+
+// Makes the writer use `output` from the next subtitle on; NULL is the default.
+void UseSubtitleOutput(const SubtitleOutput* output);
+
+// Asks the system to start writing out to the disk the `length` bytes written to `stream`
+// from `offset` on: the finished file is flushed to the disk before it replaces the old one,
+// and what was written out while the conversion went on leaves that flush little to wait for.
+void StartWriteOut(FILE* stream, unsigned long long offset, unsigned long long length);
+
 struct SubtitleWriter {
-    FILE* stream;
+    char* bytes;  // a buffer of kSubtitleBufferBytes
     size_t used;
-    bool failed;      // a write failed: the file is incomplete
-    size_t unsynced;  // bytes written since the system was last asked to write them out
-    char bytes[kSubtitleBufferBytes];
 };
 
 // Readies the one writer for `stream` and returns it. It is static rather than on the stack,
@@ -39,13 +56,13 @@ SubtitleWriter* StartSubtitleWriter(FILE* stream);
 // Writes out what the buffer holds.
 void FlushSubtitle(SubtitleWriter* writer);
 
-// Writes out the rest; returns false if any write failed.
+// Writes out the rest; returns false, errno telling why, if any write failed.
 bool FinishSubtitle(SubtitleWriter* writer);
 
 // Room for `length` bytes (at most the buffer's size) after those already held, made by
 // writing them out if need be. What is put there counts once `used` is moved past it.
 inline char* ReserveSubtitle(SubtitleWriter* writer, size_t length) {
-    if (length > sizeof(writer->bytes) - writer->used) {
+    if (length > kSubtitleBufferBytes - writer->used) {
         FlushSubtitle(writer);
     }
     return writer->bytes + writer->used;
@@ -56,7 +73,7 @@ void PutTextInParts(SubtitleWriter* writer, const char* text, size_t length);
 
 // Text of any length, copied inline where it fits the room left, as a line's text does.
 inline void PutText(SubtitleWriter* writer, const char* text, size_t length) {
-    if (length <= sizeof(writer->bytes) - writer->used) {
+    if (length <= kSubtitleBufferBytes - writer->used) {
         CopyBytes(writer->bytes + writer->used, text, length);
         writer->used += length;
         return;
@@ -77,7 +94,7 @@ inline void PutLineEnd(SubtitleWriter* writer) {
 inline void PutReadLine(SubtitleWriter* writer, const SourceLine* line) {
     const bool lineEnd = line->endsWithLf && line->nulAt == line->length;
     if (line->nulAt + 2 <= kShortRunBytes && line->readable >= kShortRunBytes &&
-        sizeof(writer->bytes) - writer->used >= kShortRunBytes) {
+        kSubtitleBufferBytes - writer->used >= kShortRunBytes) {
         char* out = writer->bytes + writer->used;
         CopyShortRun(out, line->text);
         out[line->nulAt] = '\r';
@@ -97,7 +114,7 @@ static_assert(kEntryHeadingMaxBytes >= kShortRunBytes, "a heading is copied in a
 inline void PutEntryHeading(SubtitleWriter* writer, EntryHeading* heading) {
     char* out = ReserveSubtitle(writer, heading->length);
     if (heading->length <= kShortRunBytes &&
-        sizeof(writer->bytes) - writer->used >= kShortRunBytes) {
+        kSubtitleBufferBytes - writer->used >= kShortRunBytes) {
         CopyShortRun(out, heading->text);
     } else {
         CopyBytes(out, heading->text, heading->length);

@@ -4,6 +4,7 @@
 // Shift-JIS decoded, UTF-8 copied, UTF-8 repaired). And a failed write, after which the next
 // file still converts whole. Expected bytes are built beside each source, never by the code
 // under test, and every source is checked unchanged.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/writer_thread.h"
 #include "convert/convert.h"
 #include "convert/convert_utf8.h"
 #include "convert/subtitle_writer.h"
@@ -149,10 +151,33 @@ struct Script {
     }
 };
 
+// The outputs the writer can hand its full buffers to: written at once, as the window program
+// does, or by a thread of their own, as torvane-convert does where it can.
+const SubtitleOutput* OutputNamed(const std::string& name) {
+#ifndef _WIN32
+    if (name == "Thread") {
+        return WriterThreadOutput();
+    }
+#endif
+    return nullptr;  // the default
+}
+
 // Converts each script as memo.txt in its way and compares the subtitle, the source and the
-// first replaced offset.
-class WriteBufferTest : public ScratchFolderTest {
+// first replaced offset; each test runs with each output.
+class WriteBufferTest : public ScratchFolderTest,
+                        public ::testing::WithParamInterface<const char*> {
    protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        const SubtitleOutput* output = OutputNamed(GetParam());
+        ASSERT_TRUE(output != nullptr || std::string(GetParam()) == "Direct");
+        UseSubtitleOutput(output);
+    }
+    void TearDown() override {
+        UseSubtitleOutput(nullptr);
+        ScratchFolderTest::TearDown();
+    }
+
     void Check(const Script& script, const std::string& label) {
         const std::string sourcePath = folder_ + "memo.txt";
         const std::string subtitlePath = folder_ + "memo.srt";
@@ -211,7 +236,7 @@ std::vector<size_t> EndsWithinEntry(const Script& start, size_t fill, size_t uni
     return {0, heading, heading + text, heading + text + 2, heading + text + 4};
 }
 
-TEST_F(WriteBufferTest, PartsOfAnEntryEndingAtTheBuffersEdge) {
+TEST_P(WriteBufferTest, PartsOfAnEntryEndingAtTheBuffersEdge) {
     for (const auto& w : kWays) {
         const Script start = Start(w.way);
         for (size_t units : {size_t{5}, kMaxReadLineBytes - 1}) {
@@ -232,7 +257,7 @@ TEST_F(WriteBufferTest, PartsOfAnEntryEndingAtTheBuffersEdge) {
     }
 }
 
-TEST_F(WriteBufferTest, SubtitlesOfTheBuffersSizeAndOneByteMore) {
+TEST_P(WriteBufferTest, SubtitlesOfTheBuffersSizeAndOneByteMore) {
     for (const auto& w : kWays) {
         for (size_t size : {T - 1, T, T + 1, 2 * T, 2 * T + 1}) {
             Script script(w.way);
@@ -245,7 +270,7 @@ TEST_F(WriteBufferTest, SubtitlesOfTheBuffersSizeAndOneByteMore) {
 
 // In groups the last line of a file without a line end ends the subtitle with its text: so
 // little of it may be left for the last write as one byte.
-TEST_F(WriteBufferTest, SubtitlesEndingInAnUnfinishedLine) {
+TEST_P(WriteBufferTest, SubtitlesEndingInAnUnfinishedLine) {
     for (Way way : {kKeptInGroups, kDecodedInGroups, kCopiedInGroups}) {
         const Script start = Start(way);
         for (size_t last : {1, 2, 5}) {
@@ -269,7 +294,7 @@ TEST_F(WriteBufferTest, SubtitlesEndingInAnUnfinishedLine) {
 
 // Whole read lines of single bytes that each become three (half-width katakana, bytes that
 // are no character), far more than the buffer holds.
-TEST_F(WriteBufferTest, LongRunsOfSingleBytesThatGrowThreefold) {
+TEST_P(WriteBufferTest, LongRunsOfSingleBytesThatGrowThreefold) {
     for (Way way : {kDecoded, kRepaired}) {
         Script script(way);
         while (script.lines.expected.size() < 3 * T) {
@@ -291,7 +316,7 @@ TEST_F(WriteBufferTest, LongRunsOfSingleBytesThatGrowThreefold) {
 
 // The writer on its own: bytes put in every way it offers, lined up so that each one's end
 // falls on every offset near the buffer's edge.
-TEST(SubtitleWriterTest, KeepsEveryByteAroundTheEdge) {
+TEST_P(WriteBufferTest, WriterKeepsEveryByteAroundTheEdge) {
     std::string pattern;
     for (int n = 0; pattern.size() < 2 * T + 64; ++n) {
         pattern += std::to_string(n) + ",";
@@ -327,7 +352,7 @@ TEST(SubtitleWriterTest, KeepsEveryByteAroundTheEdge) {
 }
 
 // A failed write is reported by the writer that met it, and not by the next one.
-TEST_F(WriteBufferTest, AFailedWriteIsNotCarriedOver) {
+TEST_P(WriteBufferTest, AFailedWriteIsNotCarriedOver) {
     WriteBytes(folder_ + "closed", "");
     for (size_t size : {size_t{5}, T + 1}) {
         FILE* readOnly = fopen((folder_ + "closed").c_str(), "rb");  // every write fails
@@ -335,6 +360,9 @@ TEST_F(WriteBufferTest, AFailedWriteIsNotCarriedOver) {
         SubtitleWriter* writer = StartSubtitleWriter(readOnly);
         PutText(writer, std::string(size, 'x').data(), size);
         EXPECT_FALSE(FinishSubtitle(writer)) << size;
+#ifndef _WIN32
+        EXPECT_EQ(errno, EBADF) << size;
+#endif
         fclose(readOnly);
 
         FILE* stream = tmpfile();
@@ -351,7 +379,7 @@ TEST_F(WriteBufferTest, AFailedWriteIsNotCarriedOver) {
 #ifndef _WIN32
 // A subtitle on a full disk fails; the next file in the same run converts whole, in both
 // conversions and in either order.
-TEST_F(WriteBufferTest, AfterADiskFullTheNextFileConverts) {
+TEST_P(WriteBufferTest, AfterADiskFullTheNextFileConverts) {
     if (!FileExists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full here";
     }
@@ -386,6 +414,17 @@ TEST_F(WriteBufferTest, AfterADiskFullTheNextFileConverts) {
         }
     }
 }
+#endif
+
+std::string OutputName(const ::testing::TestParamInfo<const char*>& info) {
+    return info.param;
+}
+
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Outputs, WriteBufferTest, ::testing::Values("Direct"), OutputName);
+#else
+INSTANTIATE_TEST_SUITE_P(Outputs, WriteBufferTest, ::testing::Values("Direct", "Thread"),
+                         OutputName);
 #endif
 
 }  // namespace
