@@ -96,6 +96,7 @@ compare() {
     shift 2
     local src=$work/$kind-200mb.txt srt=$work/$kind-200mb.srt copy=$work/$kind-200mb.copy.srt
     local run pair convert_s convert_cpu dd_s medians=() conversions=() copies=() cpu_ratios=()
+    local synced=() synced_ratios=()
     local peak=0
     "$convert" "$@" "$src" >/dev/null  # warms the page cache
     for run in $(seq "$runs"); do
@@ -108,6 +109,11 @@ compare() {
             timed "$copy" dd if="$srt" of="$copy" bs=1M status=none
             dd_s=$WALL
             ratios+=("$(quotient "$convert_s" "$dd_s")")
+            # The same copy flushed to the disk before dd ends, as a subtitle is before it
+            # replaces the old one: information only, the floor for a durable write.
+            timed "$copy" dd if="$srt" of="$copy" bs=1M conv=fsync status=none
+            synced+=("$WALL")
+            synced_ratios+=("$(quotient "$convert_s" "$WALL")")
             cpu_ratios+=("$(quotient "$convert_cpu" "$CPU")")
             conversions+=("$convert_s")
             copies+=("$dd_s")
@@ -119,6 +125,8 @@ compare() {
     R[$key,out]=$(mib "$(stat -c %s "$srt")")
     R[$key,convert]=$(fixed "$(printf '%s\n' "${conversions[@]}" | median)")
     R[$key,dd]=$(fixed "$(printf '%s\n' "${copies[@]}" | median)")
+    R[$key,synced]=$(fixed "$(printf '%s\n' "${synced[@]}" | median)")
+    R[$key,synced_ratio]=$(printf '%s\n' "${synced_ratios[@]}" | median)
     R[$key,ratio]=$(printf '%s\n' "${medians[@]}" | median)
     R[$key,cpu_ratio]=$(printf '%s\n' "${cpu_ratios[@]}" | median)
     R[$key,runs]=$(
@@ -182,16 +190,19 @@ echo
 echo "torvane-convert benchmark: interval 5, warm page cache, wall-clock seconds (medians)."
 echo "ratio = conversion / dd bs=1M copy of its output: the median of $runs runs (shown after it),"
 echo "each the median of $pairs pairs. The machine is shared: single pairs are noisy. cpu ="
-echo "the same for processor time (user and system), the median of all pairs; RSS in KB."
-printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %9s %9s %9s %5s\n' \
-    source mode "src MiB" "out MiB" convert dd ratio "(runs)" cpu "RSS 1MB" "RSS 200MB" \
-    baseline same
+echo "the same for processor time (user and system), the median of all pairs; fsync = dd"
+echo "conv=fsync, which flushes the copy to the disk as the converter must, and the ratio to it"
+echo "(information, median of all pairs); RSS in KB."
+printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %7s %5s %9s %9s %9s %5s\n' \
+    source mode "src MiB" "out MiB" convert dd ratio "(runs)" cpu fsync ratio "RSS 1MB" \
+    "RSS 200MB" baseline same
 for kind in "${sources[@]}"; do
     for mode in plain utf8; do
         k=$kind,$mode
-        printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %9s %9s %9s %5s\n' "$kind" "$mode" \
-            "${R[$k,src]}" "${R[$k,out]}" "${R[$k,convert]}" "${R[$k,dd]}" "${R[$k,ratio]}" \
-            "(${R[$k,runs]})" "${R[$k,cpu_ratio]}" "${R[$k,rss_small]}" "${R[$k,rss_big]}" \
+        printf '%-11s %-6s %7s %7s %9s %7s %6s %-16s %5s %7s %5s %9s %9s %9s %5s\n' "$kind" \
+            "$mode" "${R[$k,src]}" "${R[$k,out]}" "${R[$k,convert]}" "${R[$k,dd]}" \
+            "${R[$k,ratio]}" "(${R[$k,runs]})" "${R[$k,cpu_ratio]}" "${R[$k,synced]}" \
+            "${R[$k,synced_ratio]}" "${R[$k,rss_small]}" "${R[$k,rss_big]}" \
             "${R[$k,baseline]}" "${R[$k,match]}"
     done
 done
