@@ -1,6 +1,5 @@
 #include "cli/writer_thread.h"
 
-#include <errno.h>
 #include <pthread.h>
 
 // Buffers taken in turn: the conversion fills one while the thread writes the other. More
@@ -23,11 +22,9 @@ static char* RingBuffer(unsigned long long count) {
     return s_ring.bytes[count % kRingBuffers];
 }
 
-// Writes each handed-over buffer in turn. After a failed write the rest of that subtitle is
-// dropped: the file is incomplete and will be removed.
+// Writes each handed-over buffer in turn, to the file of the subtitle it belongs to.
 static void* WriteBuffers(void* /*unused*/) {
-    unsigned long long written = 0;  // bytes written to the stream
-    size_t unsynced = 0;             // of which the system has not yet been asked to write out
+    BufferWrites file = {NULL, 0, 0, 0};
     pthread_mutex_lock(&s_ring.lock);
     for (;;) {
         while (s_ring.written == s_ring.filling) {
@@ -36,29 +33,16 @@ static void* WriteBuffers(void* /*unused*/) {
         const unsigned long long next = s_ring.written;
         FILE* stream = s_ring.stream;
         const size_t length = s_ring.lengths[next % kRingBuffers];
-        const bool write = s_ring.failure == 0;
         const bool first = next == s_ring.first;
         pthread_mutex_unlock(&s_ring.lock);
 
         if (first) {
-            written = 0;
-            unsynced = 0;
+            StartBufferWrites(&file, stream);
         }
-        int failure = 0;
-        if (write && fwrite(RingBuffer(next), 1, length, stream) != length) {
-            failure = errno != 0 ? errno : EIO;
-        }
-        written += length;
-        unsynced += length;
-        if (unsynced >= kSubtitleWriteOutBytes) {
-            StartWriteOut(stream, written - unsynced, unsynced);
-            unsynced = 0;
-        }
+        WriteSubtitleBuffer(&file, RingBuffer(next), length);
 
         pthread_mutex_lock(&s_ring.lock);
-        if (failure != 0 && s_ring.failure == 0) {
-            s_ring.failure = failure;
-        }
+        s_ring.failure = file.failure;
         s_ring.written = next + 1;
         pthread_cond_broadcast(&s_ring.changed);
     }
@@ -72,7 +56,6 @@ static void WaitForWritten(unsigned long long count) {
 }
 
 static char* StartRing(FILE* stream) {
-    setvbuf(stream, NULL, _IONBF, 0);
     pthread_mutex_lock(&s_ring.lock);
     WaitForWritten(s_ring.filling);  // a subtitle left unfinished is written to its own file
     s_ring.first = s_ring.filling;

@@ -6,39 +6,45 @@
 #include <fcntl.h>
 #endif
 
-// The default output: the one buffer, written to the stream whenever it is full.
-static struct {
-    FILE* stream;
-    int failure;                 // errno of the first write that failed; 0 while all went well
-    unsigned long long written;  // bytes written to the stream
-    size_t unsynced;             // of which the system has not yet been asked to write out
-    char bytes[kSubtitleBufferBytes];
-} s_direct;
+void StartBufferWrites(BufferWrites* file, FILE* stream) {
+    file->stream = stream;
+    file->failure = 0;
+    file->written = 0;
+    file->unsynced = 0;
+    setvbuf(stream, NULL, _IONBF, 0);
+}
+
+void WriteSubtitleBuffer(BufferWrites* file, const char* bytes, size_t length) {
+    if (file->failure == 0 && fwrite(bytes, 1, length, file->stream) != length) {
+        file->failure = errno != 0 ? errno : EIO;
+    }
+    file->written += length;
+    file->unsynced += length;
+    if (file->unsynced >= kSubtitleWriteOutBytes) {
+#ifdef __linux__
+        sync_file_range(fileno(file->stream), static_cast<off_t>(file->written - file->unsynced),
+                        static_cast<off_t>(file->unsynced), SYNC_FILE_RANGE_WRITE);
+#endif
+        file->unsynced = 0;
+    }
+}
+
+// The default output: the one buffer, written to the file whenever it is full.
+static BufferWrites s_directFile;
+static char s_directBytes[kSubtitleBufferBytes];
 
 static char* StartDirect(FILE* stream) {
-    s_direct.stream = stream;
-    s_direct.failure = 0;
-    s_direct.written = 0;
-    s_direct.unsynced = 0;
-    setvbuf(stream, NULL, _IONBF, 0);
-    return s_direct.bytes;
+    StartBufferWrites(&s_directFile, stream);
+    return s_directBytes;
 }
 
 static char* PutDirect(char* bytes, size_t length) {
-    if (s_direct.failure == 0 && fwrite(bytes, 1, length, s_direct.stream) != length) {
-        s_direct.failure = errno != 0 ? errno : EIO;
-    }
-    s_direct.written += length;
-    s_direct.unsynced += length;
-    if (s_direct.unsynced >= kSubtitleWriteOutBytes) {
-        StartWriteOut(s_direct.stream, s_direct.written - s_direct.unsynced, s_direct.unsynced);
-        s_direct.unsynced = 0;
-    }
-    return s_direct.bytes;
+    WriteSubtitleBuffer(&s_directFile, bytes, length);
+    return s_directBytes;
 }
 
 static int FinishDirect() {
-    return s_direct.failure;
+    return s_directFile.failure;
 }
 
 static const SubtitleOutput kDirectOutput = {StartDirect, PutDirect, FinishDirect};
@@ -48,17 +54,6 @@ static SubtitleWriter s_writer;
 
 void UseSubtitleOutput(const SubtitleOutput* output) {
     s_output = output != NULL ? output : &kDirectOutput;
-}
-
-void StartWriteOut(FILE* stream, unsigned long long offset, unsigned long long length) {
-#ifdef __linux__
-    sync_file_range(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
-                    SYNC_FILE_RANGE_WRITE);
-#else
-    (void)stream;
-    (void)offset;
-    (void)length;
-#endif
 }
 
 SubtitleWriter* StartSubtitleWriter(FILE* stream) {

@@ -38,10 +38,22 @@ struct SubtitleOutput {
 // Makes the writer use `output` from the next subtitle on; NULL is the default.
 void UseSubtitleOutput(const SubtitleOutput* output);
 
-// Asks the system to start writing out to the disk the `length` bytes written to `stream`
-// from `offset` on: the finished file is flushed to the disk before it replaces the old one,
-// and what was written out while the conversion went on leaves that flush little to wait for.
-void StartWriteOut(FILE* stream, unsigned long long offset, unsigned long long length);
+// The writes of a subtitle file from full buffers, straight from each, the stream's own buffer
+// switched off. The finished file is flushed to the disk before it replaces the old one: on
+// Linux the write-out of every kSubtitleWriteOutBytes is started as the conversion goes on,
+// which leaves that flush little to wait for.
+struct BufferWrites {
+    FILE* stream;
+    int failure;                 // errno of the first write that failed; 0 while all went well
+    unsigned long long written;  // bytes written to the stream
+    size_t unsynced;             // of which the system has not yet been asked to write out
+};
+
+void StartBufferWrites(BufferWrites* file, FILE* stream);
+
+// Writes `length` bytes, unless an earlier write failed: the file is incomplete then, and
+// will be removed.
+void WriteSubtitleBuffer(BufferWrites* file, const char* bytes, size_t length);
 
 struct SubtitleWriter {
     char* bytes;  // a buffer of kSubtitleBufferBytes

@@ -154,12 +154,12 @@ struct Script {
 // The outputs the writer can hand its full buffers to: written at once, as the window program
 // does, or by a thread of their own, as torvane-convert does where it can.
 const SubtitleOutput* OutputNamed(const std::string& name) {
-#ifndef _WIN32
-    if (name == "Thread") {
-        return WriterThreadOutput();
-    }
-#endif
+#ifdef _WIN32
+    (void)name;
     return nullptr;  // the default
+#else
+    return name == "Thread" ? WriterThreadOutput() : nullptr;
+#endif
 }
 
 // Converts each script as memo.txt in its way and compares the subtitle, the source and the
