@@ -2,14 +2,13 @@
 
 #include <string.h>
 
-// The decimal digits of a value, most significant first; returns their count.
-static size_t FormatDecimal(unsigned long long value, char* out) {
+size_t FormatDigits(unsigned long long value, size_t minimum, char* out) {
     char reversed[24];
     size_t count = 0;
     do {
         reversed[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value != 0);
+    } while (value != 0 || count < minimum);
     for (size_t i = 0; i < count; ++i) {
         out[i] = reversed[count - 1 - i];
     }
@@ -28,7 +27,7 @@ static size_t FormatTwoDigitsAtLeast(long long value, char* out) {
     } else if (magnitude < 10) {
         out[length++] = '0';
     }
-    return length + FormatDecimal(magnitude, out + length);
+    return length + FormatDigits(magnitude, 1, out + length);
 }
 
 static size_t FormatField(long long value, char* out) {
@@ -86,8 +85,8 @@ static bool IncrementNumber(EntryHeading* heading) {
 }
 
 void StartEntryHeading(EntryHeading* heading, long long firstNumber, int intervalSeconds) {
-    heading->numberLength = FormatDecimal(
-        static_cast<unsigned long long>(firstNumber > 0 ? firstNumber : 1), heading->text);
+    heading->numberLength = FormatDigits(
+        static_cast<unsigned long long>(firstNumber > 0 ? firstNumber : 1), 1, heading->text);
     heading->intervalSeconds = intervalSeconds;
     const SubtitleClock start = {0, 0, 0};
     heading->end = start;

@@ -40,6 +40,10 @@ inline void AdvanceClock(SubtitleClock* clock, int intervalSeconds) {
     }
 }
 
+// The decimal digits of a value, most significant first, at least `minimum` of them (zeros in
+// front, at most 24); returns their count.
+size_t FormatDigits(unsigned long long value, size_t minimum, char* out);
+
 // Formats the clock as "%02d:%02d:%02d,000" would; returns the length.
 size_t FormatClock(const SubtitleClock* clock, char* out);
 

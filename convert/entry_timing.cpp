@@ -9,20 +9,6 @@ void StartTimedHeading(TimedHeading* heading, const EntryTiming* timing, long lo
     heading->lastEndMs = 0;
 }
 
-// The decimal digits of a value, at least `minimum` of them (zeros in front).
-static size_t FormatDigits(unsigned long long value, size_t minimum, char* out) {
-    char reversed[24];
-    size_t count = 0;
-    do {
-        reversed[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0 || count < minimum);
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = reversed[count - 1 - i];
-    }
-    return count;
-}
-
 size_t FormatMilliseconds(long long milliseconds, char* out) {
     const unsigned long long ms =
         milliseconds > 0 ? static_cast<unsigned long long>(milliseconds) : 0;

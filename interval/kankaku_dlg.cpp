@@ -1,8 +1,7 @@
 // The interval dialog: shows the current interval and stores an accepted entry.
 #include "interval/kankaku_dlg.h"
 
-#include <stdio.h>
-
+#include "convert/entry_format.h"
 #include "interval/interval_check.h"
 #include "res/resource.h"
 #include "shared/globals.h"
@@ -12,8 +11,8 @@ static void OnInitDialog(HWND dialog) {
     // Focus first, by SetFocus: unlike the dialog manager's own focusing, it selects
     // nothing, so the caret stands before the first digit.
     SetFocus(GetDlgItem(dialog, IDC_KANKAKU_EDIT));
-    char text[16];
-    snprintf(text, sizeof(text), "%d", g_intervalSeconds);
+    char text[24];
+    text[FormatDigits(static_cast<unsigned long long>(g_intervalSeconds), 1, text)] = '\0';
     SetDlgItemTextA(dialog, IDC_KANKAKU_EDIT, text);
 }
 
