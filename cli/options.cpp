@@ -3,9 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cli/platform.h"
+#include "convert/markers.h"
 #include "convert/reading_speed.h"
 #include "interval/interval_check.h"
+#include "platform/command_line.h"
 #include "shared/globals.h"
 
 #ifndef TORVANE_VERSION
@@ -57,7 +58,8 @@ static void PrintUsage(FILE* out) {
             "a warning names the first; the file still counts as converted. So it does\n"
             "when a warning names entries that a recording could not time with\n"
             "confidence: check those entries.\n",
-            kProgram, kProgram, kProgram, kProgram, kProgram, kTerminalMarker,
+            kProgram, kProgram, kProgram, kProgram, kProgram,
+            kTerminalEncoding == kTerminalUtf8 ? kUtf8Marker : kShiftJisMarker,
             kDefaultIntervalSeconds);
 }
 

@@ -7,14 +7,17 @@
 
 #include "cli/file_pairs.h"
 #include "cli/options.h"
-#include "cli/platform.h"
 #include "cli/recording_timing.h"
 #include "cli/warnings.h"
 #include "convert/convert.h"
 #include "convert/convert_utf8.h"
 #include "convert/name_test.h"
 #include "convert/reading_speed.h"
+#include "convert/subtitle_writer.h"
 #include "convert/timed_conversion.h"
+#include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/writer_thread.h"
 #include "shared/globals.h"
 
 enum {
@@ -25,7 +28,11 @@ static const char kProgram[] = "torvane-convert";
 
 static void ReportFailure(const char* path, const char* subtitlePath, ConvertOutcome outcome,
                           int reason) {
-    ExplainFailure(path, subtitlePath, &outcome, &reason);
+    if (outcome == kSourceNotOpened) {
+        reason = RestateOpenFailure(path, reason);
+    } else if (outcome == kSubtitleNotCreated && SubtitleNamesSource(path, subtitlePath)) {
+        outcome = kSubtitleIsSource;
+    }
     switch (outcome) {
         case kSourceNotOpened:
             fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, path, strerror(reason));
@@ -170,7 +177,14 @@ static char** CollectFileNames(int argc, char** argv, size_t* count, bool* refus
         StartFileArgument(&argument, i, arg);
         const char* path;
         for (FileNameStep step; (step = NextFileName(&argument, &path)) != kNoMoreNames;) {
-            if (step == kNameRefused) {
+            if (step == kNameUnspellable) {
+                fprintf(stderr, "%s: %s: cannot open: code page %u cannot spell this name\n",
+                        kProgram, path, argument.codePage);
+                *refused = true;
+                continue;
+            }
+            if (step == kNameTooLong) {
+                fprintf(stderr, "%s: %s: path too long\n", kProgram, path);
                 *refused = true;
                 continue;
             }
@@ -246,12 +260,16 @@ static int ConvertFiles(char** names, size_t count, const long* pairs, const Opt
 
 int main(int argc, char** argv) {
     StartPlatform(&argc, &argv);
+    StopAtCutShortFiles(
+        "torvane-convert: a file was cut short by another program while it was being read;"
+        " the conversion stopped there\n");
+    UseSubtitleOutput(WriterThreadOutput(kSubtitleBufferBytes));
     Options options = {kDefaultIntervalSeconds, false, 0, NULL, false, false, false,
                        kEncodingUnknown};
     bool done;
     const int optionStatus = ReadOptions(argc, argv, &options, &done);
     if (optionStatus != kExitOk || done) {
-        return FinishRun(optionStatus);
+        return FinishRun(optionStatus, "Press any key to close this window.");
     }
     size_t count;
     bool refused;
@@ -276,5 +294,5 @@ int main(int argc, char** argv) {
     }
     free(names);
     free(pairs);
-    return FinishRun(status);
+    return FinishRun(status, "Press any key to close this window.");
 }

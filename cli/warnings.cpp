@@ -3,7 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "cli/platform.h"
+#include "platform/console.h"
 
 void PrintWarning(const char* path, const char* format, ...) {
     fprintf(stderr, "torvane-convert: %s: warning: ", path);

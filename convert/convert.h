@@ -4,23 +4,30 @@
 
 #include <stdio.h>
 
+#include "platform/subtitle_file.h"
+
+// The outcomes of the files keep the values of platform/subtitle_file.h's FileOutcome.
 enum ConvertOutcome {
-    kConverted,
-    kSourceNotOpened,       // missing, locked for writing, a folder, an unspellable name
-    kSourceNotRegularFile,  // a FIFO, a device
-    kSubtitleIsSource,      // the subtitle path names the source file itself
-    kSubtitleNotCreated,    // read-only folder, subtitle locked by another program, ...
-    kSubtitleWriteFailed,   // disk full or another write error; the file is incomplete
+    kConverted = kFilesReady,
+    kSourceNotOpened = kFileSourceNotOpened,        // missing, locked for writing, a folder, ...
+    kSourceNotRegularFile = kFileSourceNotRegular,  // a FIFO, a device
+    kSubtitleIsSource = kFileSubtitleIsSource,      // the subtitle path names the source itself
+    kSubtitleNotCreated = kFileSubtitleNotCreated,  // read-only folder, subtitle locked, ...
+    kSubtitleWriteFailed = kFileWriteFailed,        // disk full or another write error; incomplete
     // The new subtitle was written under a temporary name, now removed; an old subtitle file
     // is as it was, and where there was none there is none.
-    kSubtitleNotWritten,   // disk full or another write error
-    kSubtitleNotReplaced,  // complete, but it could not take the old file's place
+    kSubtitleNotWritten = kFileNotWritten,    // disk full or another write error
+    kSubtitleNotReplaced = kFileNotReplaced,  // complete, but it could not take the old's place
     // Only when converting to UTF-8, and found before the subtitle file is created:
     kSourceIsUtf16,        // begins with a UTF-16 byte-order mark
     kShiftJisUnavailable,  // the system has no converter for code page 932
     // Only for timing other than the fixed beat, found before the subtitle file is created:
     kTimingFailed,  // no times were found for the entries (the timing said why)
 };
+
+inline ConvertOutcome ConversionOutcome(FileOutcome outcome) {
+    return static_cast<ConvertOutcome>(outcome);
+}
 
 // Converts g_droppedPath into g_subtitlePath (derived here) at g_intervalSeconds.
 // Reports nothing: the window shows no outcome of a conversion.

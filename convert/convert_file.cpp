@@ -2,21 +2,21 @@
 #include "convert/convert.h"
 
 #include "convert/name_test.h"
-#include "convert/source_files.h"
+#include "platform/subtitle_file.h"
 #include "shared/globals.h"
 
 ConvertOutcome ConvertFile(const char* sourcePath, const char* subtitlePath, int intervalSeconds) {
     FILE* source;
     SubtitleFile subtitle;
-    ConvertOutcome outcome = OpenSource(sourcePath, &source);
+    ConvertOutcome outcome = ConversionOutcome(OpenSource(sourcePath, &source));
     if (outcome == kConverted) {
-        outcome = CreateSubtitle(subtitlePath, source, &subtitle);
+        outcome = ConversionOutcome(CreateSubtitle(subtitlePath, source, &subtitle));
     }
     if (outcome != kConverted) {
         return outcome;
     }
-    return CloseConversion(source, &subtitle,
-                           ConvertStreams(source, subtitle.stream, intervalSeconds, 1));
+    return ConversionOutcome(CloseConversion(
+        source, &subtitle, ConvertStreams(source, subtitle.stream, intervalSeconds, 1)));
 }
 
 void ConvertDroppedFile() {

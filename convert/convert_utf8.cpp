@@ -7,7 +7,7 @@
 #include "convert/entries.h"
 #include "convert/entry_text_loop.h"
 #include "convert/timed_conversion.h"
-#include "convert/source_files.h"
+#include "platform/subtitle_file.h"
 #include "convert/source_reader.h"
 #include "convert/source_scan.h"
 #include "convert/subtitle_writer.h"
@@ -203,7 +203,7 @@ ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePat
                                  int intervalSeconds, Utf8Conversion* conversion) {
     FILE* source;
     SubtitleFile subtitle;
-    ConvertOutcome outcome = OpenSource(sourcePath, &source);
+    ConvertOutcome outcome = ConversionOutcome(OpenSource(sourcePath, &source));
     if (outcome != kConverted) {
         return outcome;
     }
@@ -212,10 +212,11 @@ ConvertOutcome ConvertFileToUtf8(const char* sourcePath, const char* subtitlePat
         fclose(source);
         return outcome;
     }
-    outcome = CreateSubtitle(subtitlePath, source, &subtitle);
+    outcome = ConversionOutcome(CreateSubtitle(subtitlePath, source, &subtitle));
     if (outcome != kConverted) {
         return outcome;
     }
-    return CloseConversion(source, &subtitle,
-                           WriteUtf8Subtitle(source, subtitle.stream, intervalSeconds, conversion));
+    return ConversionOutcome(
+        CloseConversion(source, &subtitle,
+                        WriteUtf8Subtitle(source, subtitle.stream, intervalSeconds, conversion)));
 }

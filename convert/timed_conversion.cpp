@@ -1,6 +1,6 @@
 #include "convert/timed_conversion.h"
 
-#include "convert/source_files.h"
+#include "platform/subtitle_file.h"
 
 // How the text is decoded for the first pass. A conversion that keeps the bytes converts a
 // UTF-16 source too, as a drop does; its text is then weighed as Shift-JIS bytes.
@@ -23,7 +23,7 @@ static ConvertOutcome PrepareDecoding(FILE* source, TimedConversion* timed) {
 ConvertOutcome ConvertFileTimed(const char* sourcePath, const char* subtitlePath,
                                 TimedConversion* timed) {
     FILE* source;
-    ConvertOutcome outcome = OpenSource(sourcePath, &source);
+    ConvertOutcome outcome = ConversionOutcome(OpenSource(sourcePath, &source));
     if (outcome != kConverted) {
         return outcome;
     }
@@ -47,12 +47,12 @@ ConvertOutcome ConvertFileTimed(const char* sourcePath, const char* subtitlePath
         return outcome;
     }
     SubtitleFile subtitle;
-    outcome = CreateSubtitle(subtitlePath, source, &subtitle);
+    outcome = ConversionOutcome(CreateSubtitle(subtitlePath, source, &subtitle));
     if (outcome != kConverted) {
         return outcome;
     }
     const bool written =
         timed->utf8 ? WriteTimedUtf8Subtitle(source, subtitle.stream, &timed->conversion, timing)
                     : WriteTimedSubtitle(source, subtitle.stream, timing);
-    return CloseConversion(source, &subtitle, written);
+    return ConversionOutcome(CloseConversion(source, &subtitle, written));
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/writer_thread.h"
+#include "platform/writer_thread.h"
 #include "convert/convert.h"
 #include "convert/convert_utf8.h"
 #include "convert/subtitle_writer.h"
@@ -158,7 +158,7 @@ const SubtitleOutput* OutputNamed(const std::string& name) {
     (void)name;
     return nullptr;  // the default
 #else
-    return name == "Thread" ? WriterThreadOutput() : nullptr;
+    return name == "Thread" ? WriterThreadOutput(kSubtitleBufferBytes) : nullptr;
 #endif
 }
 

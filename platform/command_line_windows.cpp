@@ -2,13 +2,14 @@
 // ANSI code page that the converter opens files with, and expanded where they hold
 // wildcards. The window's rules hold: a name the code page cannot spell exactly, or a path
 // of kPathBufferSize bytes or more, is refused and never stands for some other file.
+#include "platform/command_line.h"
+
 #include <windows.h>
 
-#include <stdio.h>
+#include <errno.h>
 #include <string.h>
 
-#include "cli/platform.h"
-#include "cli/windows_command_line.h"
+#include "platform/windows_command_line.h"
 #include "shared/globals.h"
 
 enum {
@@ -23,7 +24,8 @@ enum {
 
 enum { kArgumentFresh, kArgumentWalking, kArgumentDone };
 
-static const char kProgram[] = "torvane-convert";
+// A Japanese console shows code page 932, the encoding the program's names are in already.
+const TerminalEncoding kTerminalEncoding = kTerminalCodePage932;
 
 static wchar_t s_wideText[kCommandLineChars];
 static SplitArgument s_arguments[kMaxArguments];
@@ -61,7 +63,7 @@ void StartPlatform(int* argc, char*** argv) {
                                        s_arguments, kMaxArguments);
     char* ansi = s_ansiText;
     for (int i = 0; i < count; ++i) {
-        const int room = (int)(s_ansiText + kAnsiTextBytes - ansi);
+        const int room = static_cast<int>(s_ansiText + kAnsiTextBytes - ansi);
         s_spelled[i] = SpellInAnsi(s_wideText + s_arguments[i].start, ansi, room);
         s_ansiArgv[i] = ansi;
         ansi += strlen(ansi) + 1;
@@ -87,19 +89,14 @@ static bool IsTooLong(const wchar_t* wide, const char* ansi) {
 }
 
 // Refuses what the window refuses, and otherwise hands the ANSI path on.
-static FileNameStep TakeName(const wchar_t* wide, const char* ansi, bool spelled,
-                             const char** path) {
-    if (!spelled) {
-        fprintf(stderr, "%s: %s: cannot open: code page %u cannot spell this name\n", kProgram,
-                ansi, GetACP());
-        return kNameRefused;
-    }
-    if (IsTooLong(wide, ansi)) {
-        fprintf(stderr, "%s: %s: path too long\n", kProgram, ansi);
-        return kNameRefused;
-    }
+static FileNameStep TakeName(FileArgument* argument, const wchar_t* wide, const char* ansi,
+                             bool spelled, const char** path) {
     *path = ansi;
-    return kNameToConvert;
+    if (!spelled) {
+        argument->codePage = GetACP();
+        return kNameUnspellable;
+    }
+    return IsTooLong(wide, ansi) ? kNameTooLong : kNameToConvert;
 }
 
 // The walk through the matches of one pattern. Matches are taken in batches of the first
@@ -165,7 +162,7 @@ static void FillBatch() {
 // Begins the walk; false when the folder part is already too long to hold a name.
 static bool StartMatches(const wchar_t* wide) {
     s_pattern = LastComponent(wide);
-    s_folderChars = (int)(s_pattern - wide);
+    s_folderChars = static_cast<int>(s_pattern - wide);
     s_anyGiven = false;
     if (s_folderChars + kNameChars > kMatchPathChars) {
         return false;
@@ -194,6 +191,7 @@ void StartFileArgument(FileArgument* argument, int index, const char* text) {
     argument->index = index;
     argument->text = text;
     argument->state = kArgumentFresh;
+    argument->codePage = 0;
 }
 
 FileNameStep NextFileName(FileArgument* argument, const char** path) {
@@ -203,8 +201,8 @@ FileNameStep NextFileName(FileArgument* argument, const char** path) {
     }
     if (!split->expand) {
         argument->state = kArgumentDone;
-        return TakeName(s_wideText + split->start, argument->text, s_spelled[argument->index],
-                        path);
+        return TakeName(argument, s_wideText + split->start, argument->text,
+                        s_spelled[argument->index], path);
     }
     if (argument->state == kArgumentFresh) {
         argument->state = kArgumentWalking;
@@ -222,5 +220,44 @@ FileNameStep NextFileName(FileArgument* argument, const char** path) {
     }
     static char ansi[kAnsiBytesPerChar * kMatchPathChars];
     const bool spelled = SpellInAnsi(match, ansi, sizeof(ansi));
-    return TakeName(match, ansi, spelled, path);
+    return TakeName(argument, match, ansi, spelled, path);
+}
+
+// Nothing on Windows can cut short a file while it is mapped.
+void StopAtCutShortFiles(const char* /*line*/) {}
+
+static bool IsFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int RestateOpenFailure(const char* path, int reason) {
+    if (reason == EACCES && IsFolder(path)) {
+        return EISDIR;
+    }
+    if (reason == EINVAL && strpbrk(path, "*?") != NULL) {
+        return ENOENT;  // a pattern that matched nothing; no file has such a name
+    }
+    return reason;
+}
+
+// Only asks for the file's identity, which no sharing mode of another open can forbid.
+static bool IdentifyFile(const char* path, BY_HANDLE_FILE_INFORMATION* identity) {
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool known = GetFileInformationByHandle(file, identity) != 0;
+    CloseHandle(file);
+    return known;
+}
+
+// The sharing mode the source is open with stopped the subtitle's creation.
+bool SubtitleNamesSource(const char* path, const char* subtitlePath) {
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    return IdentifyFile(path, &a) && IdentifyFile(subtitlePath, &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }

@@ -1,6 +1,8 @@
-#include "cli/writer_thread.h"
+// The writing thread on POSIX systems, with a ring of two buffers.
+#include "platform/writer_thread.h"
 
 #include <pthread.h>
+#include <stdlib.h>
 
 // Buffers taken in turn: the conversion fills one while the thread writes the other. More
 // were measured no faster, and each costs resident memory.
@@ -15,8 +17,8 @@ static struct {
     unsigned long long filling;    // the count of buffers handed over; the next is filling's
     unsigned long long written;    // the count of buffers written
     int failure;                   // errno of the first failed write of this subtitle
-    char bytes[kRingBuffers][kSubtitleBufferBytes];
-} s_ring = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, NULL, 0, {0}, 0, 0, 0, {{0}}};
+    char* bytes[kRingBuffers];
+} s_ring = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, NULL, 0, {0}, 0, 0, 0, {NULL}};
 
 static char* RingBuffer(unsigned long long count) {
     return s_ring.bytes[count % kRingBuffers];
@@ -88,9 +90,17 @@ static int FinishRing() {
 
 static const SubtitleOutput kRingOutput = {StartRing, HandOver, FinishRing};
 
-const SubtitleOutput* WriterThreadOutput() {
+const SubtitleOutput* WriterThreadOutput(size_t bufferBytes) {
     static bool started = false;
     if (!started) {
+        for (int i = 0; i < kRingBuffers; ++i) {
+            if (s_ring.bytes[i] == NULL) {
+                s_ring.bytes[i] = static_cast<char*>(malloc(bufferBytes));
+            }
+            if (s_ring.bytes[i] == NULL) {
+                return NULL;
+            }
+        }
         pthread_t thread;
         if (pthread_create(&thread, NULL, WriteBuffers, NULL) != 0) {
             return NULL;

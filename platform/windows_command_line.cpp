@@ -1,5 +1,5 @@
 // Splitting the wide command line, and matching and ordering the names its wildcards find.
-#include "cli/windows_command_line.h"
+#include "platform/windows_command_line.h"
 
 #include <windows.h>
 

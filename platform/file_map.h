@@ -2,7 +2,7 @@
 // its bytes reach the conversion without being copied, and only the window's pages are
 // resident. The system's mapping is used where the platform has one (POSIX mmap, or a Windows
 // file mapping), and only for a regular file with a descriptor; otherwise nothing is mapped and
-// the caller reads as it always did.
+// the caller reads the stream instead.
 #pragma once
 
 #include <stddef.h>

@@ -1,12 +1,21 @@
-// The code page 932 table from iconv, on POSIX systems.
+// Code page 932 through iconv, on POSIX systems.
 #include <iconv.h>
 
-#include "convert/cp932_table.h"
+#include "platform/system_cp932.h"
+
+bool OpenSystemCp932(SystemCp932* system) {
+    const iconv_t converter = iconv_open("UTF-32LE", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    system->converter = static_cast<void*>(converter);
+    return true;
+}
 
 // One sequence through iconv to UTF-32LE: exactly one character must come out, and every
 // input byte must be used.
-static unsigned long DecodeWithIconv(const unsigned char* bytes, size_t length, void* context) {
-    iconv_t converter = *static_cast<iconv_t*>(context);
+unsigned long DecodeWithSystemCp932(const unsigned char* bytes, size_t length, void* system) {
+    iconv_t converter = static_cast<iconv_t>(static_cast<SystemCp932*>(system)->converter);
     iconv(converter, NULL, NULL, NULL, NULL);
     char input[2] = {static_cast<char>(bytes[0]), length > 1 ? static_cast<char>(bytes[1]) : '\0'};
     unsigned char output[8];
@@ -22,18 +31,6 @@ static unsigned long DecodeWithIconv(const unsigned char* bytes, size_t length, 
            (static_cast<unsigned long>(output[3]) << 24);
 }
 
-const Cp932Table* LoadCp932Table() {
-    static Cp932Table table;
-    static int state;  // 0: not tried yet, 1: filled, -1: no converter
-    if (state == 0) {
-        iconv_t converter = iconv_open("UTF-32LE", "CP932");
-        state = -1;
-        if (converter != reinterpret_cast<iconv_t>(-1)) {
-            if (FillCp932Table(&table, DecodeWithIconv, &converter)) {
-                state = 1;
-            }
-            iconv_close(converter);
-        }
-    }
-    return state == 1 ? &table : NULL;
+void CloseSystemCp932(SystemCp932* system) {
+    iconv_close(static_cast<iconv_t>(system->converter));
 }

@@ -1,19 +1,10 @@
-// The console window of torvane-convert. Started from Explorer (files dropped onto the
-// program or a shortcut to it), it gets a console of its own that closes the moment the
-// program ends; if anything went wrong it stays until a key is pressed, so that the
-// messages can be read. Started from cmd.exe, PowerShell, a script or with its input
-// redirected, it never waits.
+// The console window on Windows. Started from cmd.exe, PowerShell, a script or with its input
+// redirected, the program never waits.
+#include "platform/console.h"
+
 #include <windows.h>
 
 #include <stdio.h>
-
-#include "cli/platform.h"
-#include "cli/windows_console.h"
-#include "convert/markers.h"
-
-// A Japanese console shows code page 932, the encoding the program's names and messages
-// are in already.
-const char* const kTerminalMarker = kShiftJisMarker;
 
 static bool s_warningPrinted;
 
@@ -21,8 +12,11 @@ void NoteWarningPrinted() {
     s_warningPrinted = true;
 }
 
-bool ShouldWaitForKey(int status, bool warningPrinted, bool inputIsConsole,
-                      unsigned long consoleProcesses) {
+// Only when something went wrong (a failed file, a usage error or a warning), input comes
+// from a console a person can press a key in, and no other program (cmd.exe, PowerShell)
+// shares that console and would keep it open anyway.
+static bool ShouldWaitForKey(int status, bool warningPrinted, bool inputIsConsole,
+                             unsigned long consoleProcesses) {
     return (status != 0 || warningPrinted) && inputIsConsole && consoleProcesses == 1;
 }
 
@@ -41,8 +35,8 @@ static bool IsKeyPress(const INPUT_RECORD& record) {
     return true;
 }
 
-static void WaitForKey(HANDLE input) {
-    fputs("Press any key to close this window.", stderr);
+static void WaitForKey(HANDLE input, const char* pressKeyText) {
+    fputs(pressKeyText, stderr);
     FlushConsoleInputBuffer(input);
     INPUT_RECORD record;
     DWORD read;
@@ -50,14 +44,14 @@ static void WaitForKey(HANDLE input) {
     }
 }
 
-int FinishRun(int status) {
+int FinishRun(int status, const char* pressKeyText) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode;
     const bool inputIsConsole = GetConsoleMode(input, &mode) != 0;
     DWORD processes[2];
     const DWORD attached = GetConsoleProcessList(processes, 2);
     if (ShouldWaitForKey(status, s_warningPrinted, inputIsConsole, attached)) {
-        WaitForKey(input);
+        WaitForKey(input, pressKeyText);
     }
     return status;
 }
