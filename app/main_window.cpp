@@ -6,7 +6,7 @@
 
 #include "app/shell_drop.h"
 #include "convert/convert.h"
-#include "convert/name_test.h"
+#include "convert/file_names.h"
 #include "shared/globals.h"
 #include "shared/texts.h"
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "convert/name_test.h"
+#include "convert/file_names.h"
 
 static char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "convert/markers.h"
-#include "convert/reading_speed.h"
+#include "timing/reading_speed.h"
 #include "interval/interval_check.h"
 #include "platform/command_line.h"
 #include "shared/globals.h"

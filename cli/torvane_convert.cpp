@@ -7,21 +7,22 @@
 
 #include "cli/file_pairs.h"
 #include "cli/options.h"
-#include "cli/recording_timing.h"
+#include "cli/timeline_file.h"
 #include "cli/warnings.h"
 #include "convert/convert.h"
-#include "convert/convert_utf8.h"
-#include "convert/name_test.h"
-#include "convert/reading_speed.h"
+#include "convert/file_names.h"
 #include "convert/subtitle_writer.h"
-#include "convert/timed_conversion.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/writer_thread.h"
 #include "shared/globals.h"
+#include "timing/reading_speed.h"
+#include "timing/recording_timing.h"
 
 enum {
     kSubtitlePathBytes = 4096,
+    kTimelinePathBytes = 4096,
+    kWarningLines = 10,  // runs of doubtful entries named one by one; the rest are counted
 };
 
 static const char kProgram[] = "torvane-convert";
@@ -76,7 +77,7 @@ static void ReportFailure(const char* path, const char* subtitlePath, ConvertOut
 }
 
 // A warning when some bytes could not be decoded.
-static void WarnOfReplacement(const char* path, const Utf8Conversion* conversion) {
+static void WarnOfReplacement(const char* path, const SourceDecoding* conversion) {
     if (conversion->replaced) {
         PrintWarning(path,
                      "bytes that are not valid %s were written as U+FFFD; the first is at byte "
@@ -86,30 +87,99 @@ static void WarnOfReplacement(const char* path, const Utf8Conversion* conversion
     }
 }
 
-// Between the passes of --cps: the durations are all known.
-static const EntryTiming* FinishSpeed(void* context) {
-    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
-    if (!FinishReadingSpeed(speed)) {
-        fprintf(stderr, "%s: out of memory\n", kProgram);
-        return NULL;
+static void ReportTimingFailure(const char* scriptPath, const char* recordingPath,
+                                TimingOutcome outcome, int reason) {
+    switch (outcome) {
+        case kTimingOutOfMemory: fprintf(stderr, "%s: out of memory\n", kProgram); break;
+        case kTimingScriptOutOfMemory:
+            fprintf(stderr, "%s: %s: out of memory\n", kProgram, scriptPath);
+            break;
+        case kTimingScriptHasNoText:
+            fprintf(stderr, "%s: %s: the script has no text to time to %s\n", kProgram, scriptPath,
+                    recordingPath);
+            break;
+        case kTimingRecordingNotOpened:
+            fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, recordingPath, strerror(reason));
+            break;
+        case kTimingRecordingNotSound:
+            fprintf(stderr, "%s: %s: not a recording this system can decode, or a damaged one\n",
+                    kProgram, recordingPath);
+            break;
+        case kTimingRecordingHasNoSound:
+            fprintf(stderr, "%s: %s: the video holds no sound\n", kProgram, recordingPath);
+            break;
+        case kTimingDecodersMissing:
+            fprintf(stderr,
+                    "%s: %s: cannot read recordings: this system's decoders for sound "
+                    "and video cannot be loaded\n",
+                    kProgram, recordingPath);
+            break;
+        case kTimingRecordingOutOfMemory:
+            fprintf(stderr, "%s: %s: out of memory while reading the recording\n", kProgram,
+                    recordingPath);
+            break;
+        case kTimingAlignOutOfMemory:
+            fprintf(stderr, "%s: %s: out of memory\n", kProgram, recordingPath);
+            break;
+        case kTimingNoSpeech:
+            fprintf(stderr, "%s: %s: no speech found in the recording\n", kProgram, recordingPath);
+            break;
+        case kTimingFound: break;
     }
-    return &speed->timing;
 }
 
-static ConvertOutcome ConvertAtReadingSpeed(const char* path, const char* subtitlePath,
-                                            const Options* options, Utf8Conversion* conversion) {
-    static ReadingSpeedTiming speed;
-    StartReadingSpeed(&speed, options->charactersPerSecond);
-    static TimedConversion timed;
-    timed.utf8 = options->utf8;
-    timed.conversion.from = options->fromGiven ? options->from : kEncodingUnknown;
-    timed.texts = &speed.sink;
-    timed.findTiming = FinishSpeed;
-    timed.context = &speed;
-    const ConvertOutcome outcome = ConvertFileTimed(path, subtitlePath, &timed);
-    *conversion = timed.conversion;
-    FreeReadingSpeed(&speed);
-    return outcome;
+// One warning per run of entries placed without confidence, up to kWarningLines of them.
+static void WarnOfDoubts(const RecordingTiming* timing) {
+    const char* path = timing->request->scriptPath;
+    size_t lines = 0;
+    size_t unnamed = 0;
+    size_t from = 0;
+    DoubtfulRun run;
+    while (NextDoubtfulRun(timing, &from, &run)) {
+        if (lines == kWarningLines) {
+            unnamed += run.end - run.first;
+            continue;
+        }
+        const long long seconds = run.startMs / 1000;
+        char around[32];
+        snprintf(around, sizeof(around), "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                 seconds % 60);
+        const char* why =
+            run.squeezed ? "the speech leaves too little room" : "placed without confidence";
+        if (run.end - run.first == 1) {
+            PrintWarning(path, "entry %lu around %s: check it (%s)",
+                         static_cast<unsigned long>(run.first + 1), around, why);
+        } else {
+            PrintWarning(path, "entries %lu-%lu around %s: check them (%s)",
+                         static_cast<unsigned long>(run.first + 1),
+                         static_cast<unsigned long>(run.end), around, why);
+        }
+        ++lines;
+    }
+    if (unnamed > 0) {
+        PrintWarning(path, "%lu more entries to check; --timeline shows them all",
+                     static_cast<unsigned long>(unnamed));
+    }
+}
+
+static bool WriteTimeline(const RecordingTiming* timing) {
+    const char* scriptPath = timing->request->scriptPath;
+    static char path[kTimelinePathBytes];
+    switch (WriteTimelineBeside(timing, path, sizeof(path))) {
+        case kTimelineWritten: return true;
+        case kTimelinePathTooLong:
+            fprintf(stderr, "%s: %s: path too long for the timeline\n", kProgram, scriptPath);
+            break;
+        case kTimelineNotCreated:
+            fprintf(stderr, "%s: %s: cannot create %s: %s\n", kProgram, scriptPath, path,
+                    strerror(errno));
+            break;
+        case kTimelineWriteFailed:
+            fprintf(stderr, "%s: %s: writing %s failed; it is incomplete\n", kProgram, scriptPath,
+                    path);
+            break;
+    }
+    return false;
 }
 
 // Converts one file as a drop of it would, with the timing asked for (timed to `recording`
@@ -126,17 +196,31 @@ static bool ConvertOne(const char* path, const char* recording, const Options* o
         return false;
     }
     errno = 0;
-    Utf8Conversion conversion;
+    SourceDecoding conversion;
     conversion.from = options->fromGiven ? options->from : kEncodingUnknown;
     conversion.replaced = false;
     bool timelineFailed = false;
     ConvertOutcome outcome;
     if (recording != NULL) {
-        const RecordingRequest request = {path,          subtitlePath,    recording,
-                                          options->utf8, conversion.from, options->timeline};
-        outcome = ConvertToRecording(&request, &conversion, &timelineFailed);
+        const RecordingRequest request = {path, subtitlePath, recording, options->utf8,
+                                          options->timeline};
+        static RecordingTiming timing;
+        outcome = ConvertToRecording(&request, &conversion, &timing);
+        if (outcome == kTimingFailed) {
+            ReportTimingFailure(path, recording, timing.outcome, timing.reason);
+        } else if (outcome == kConverted) {
+            WarnOfDoubts(&timing);
+            if (options->timeline) {
+                timelineFailed = !WriteTimeline(&timing);
+            }
+        }
+        FreeRecordingTiming(&timing);
     } else if (options->charactersPerSecond != 0) {
-        outcome = ConvertAtReadingSpeed(path, subtitlePath, options, &conversion);
+        outcome = ConvertAtReadingSpeed(path, subtitlePath, options->charactersPerSecond,
+                                        options->utf8, &conversion);
+        if (outcome == kTimingFailed) {
+            ReportTimingFailure(path, NULL, kTimingOutOfMemory, 0);
+        }
     } else if (options->utf8) {
         outcome = ConvertFileToUtf8(path, subtitlePath, options->intervalSeconds, &conversion);
     } else {

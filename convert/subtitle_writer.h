@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "convert/byte_runs.h"
-#include "convert/entry_format.h"
+#include "convert/entry_headings.h"
 #include "convert/source_reader.h"
 #include "platform/subtitle_file.h"
 
@@ -103,4 +103,10 @@ inline void PutEntryHeading(SubtitleWriter* writer, EntryHeading* heading) {
     }
     writer->used += heading->length;
     NextEntryHeading(heading);
+}
+
+// The heading of the next entry with the timer's times.
+inline void PutTimedHeading(SubtitleWriter* writer, TimedHeading* heading) {
+    char* out = ReserveSubtitle(writer, kEntryHeadingMaxBytes);
+    writer->used += NextTimedHeadingText(heading, out);
 }

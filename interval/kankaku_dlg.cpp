@@ -1,7 +1,7 @@
 // The interval dialog: shows the current interval and stores an accepted entry.
 #include "interval/kankaku_dlg.h"
 
-#include "convert/entry_format.h"
+#include "convert/entry_headings.h"
 #include "interval/interval_check.h"
 #include "res/resource.h"
 #include "shared/globals.h"

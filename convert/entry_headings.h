@@ -1,9 +1,12 @@
-// The two heading lines of each subtitle entry, "N" and "start --> end", kept as text
-// between entries so that a conversion formats only what changes.
+// The two heading lines of each subtitle entry, "N" and "start --> end": at the fixed beat
+// kept as text between entries, so that a conversion formats only what changes; with a
+// timer's times, written to the millisecond.
 #pragma once
 
 #include <stddef.h>
 #include <string.h>
+
+#include "convert/entry_timer.h"
 
 const size_t kEntryNumberDigits = 24;  // room to count far past 64 bits
 const size_t kClockTextBytes = 48;     // "HH:MM:SS,000" for any 64-bit field values
@@ -95,3 +98,22 @@ inline void NextEntryHeading(EntryHeading* heading) {
     heading->end.seconds = seconds;
     ShiftEntryClocks(heading);
 }
+
+// The state of timed headings between entries.
+struct TimedHeading {
+    const EntryTimer* timer;
+    long long index;
+    long long number;
+    long long lastEndMs;  // no entry may start before the one before it ends
+};
+
+void StartTimedHeading(TimedHeading* heading, const EntryTimer* timer, long long firstNumber);
+
+// "HH:MM:SS,mmm" (hours at least two digits, unbounded); a negative time counts as 0.
+// Returns the length.
+size_t FormatMilliseconds(long long milliseconds, char* out);
+
+// Writes "N\r\nstart --> end\r\n" of the next entry into `out` (kEntryHeadingMaxBytes) and
+// moves on; returns the length. Times never go backwards: a start before the last end is
+// moved to it, and an end before its start to the start.
+size_t NextTimedHeadingText(TimedHeading* heading, char* out);

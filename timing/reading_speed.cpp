@@ -1,4 +1,4 @@
-#include "convert/reading_speed.h"
+#include "timing/reading_speed.h"
 
 #include <stdlib.h>
 
@@ -65,7 +65,7 @@ long long ReadingMilliseconds(long long halfWidthUnits, int charactersPerSecond)
 }
 
 // Keeps the duration of the entry received last.
-static void KeepDuration(ReadingSpeedTiming* speed) {
+static void KeepDuration(ReadingSpeedTimer* speed) {
     if (speed->count == speed->capacity) {
         const size_t capacity = speed->capacity == 0 ? 4096 : speed->capacity * 2;
         void* grown = realloc(speed->durations, capacity * sizeof(speed->durations[0]));
@@ -81,7 +81,7 @@ static void KeepDuration(ReadingSpeedTiming* speed) {
 }
 
 static void BeginEntry(void* context) {
-    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
+    ReadingSpeedTimer* speed = static_cast<ReadingSpeedTimer*>(context);
     if (speed->units >= 0) {
         KeepDuration(speed);
     }
@@ -89,12 +89,12 @@ static void BeginEntry(void* context) {
 }
 
 static void AddLine(void* context, const char* utf8, size_t length) {
-    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
+    ReadingSpeedTimer* speed = static_cast<ReadingSpeedTimer*>(context);
     speed->units += HalfWidthUnits(utf8, length);
 }
 
 static EntryTimes TimesOf(void* context, long long index) {
-    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
+    ReadingSpeedTimer* speed = static_cast<ReadingSpeedTimer*>(context);
     const size_t at = static_cast<size_t>(index);
     // The writing pass finds the entries the first pass found; should a source have grown
     // in between, the entries past those found take the shortest duration.
@@ -104,22 +104,9 @@ static EntryTimes TimesOf(void* context, long long index) {
     return times;
 }
 
-void StartReadingSpeed(ReadingSpeedTiming* speed, int charactersPerSecond) {
-    speed->charactersPerSecond = charactersPerSecond;
-    speed->durations = NULL;
-    speed->count = 0;
-    speed->capacity = 0;
-    speed->outOfMemory = false;
-    speed->units = -1;  // no entry yet
-    speed->nextStartMs = 0;
-    speed->sink.context = speed;
-    speed->sink.beginEntry = BeginEntry;
-    speed->sink.addLine = AddLine;
-    speed->timing.context = speed;
-    speed->timing.timesOf = TimesOf;
-}
-
-bool FinishReadingSpeed(ReadingSpeedTiming* speed) {
+// Ends the first pass.
+static bool Finish(void* context) {
+    ReadingSpeedTimer* speed = static_cast<ReadingSpeedTimer*>(context);
     if (speed->units >= 0) {
         KeepDuration(speed);
         speed->units = -1;
@@ -128,9 +115,34 @@ bool FinishReadingSpeed(ReadingSpeedTiming* speed) {
     return !speed->outOfMemory;
 }
 
-void FreeReadingSpeed(ReadingSpeedTiming* speed) {
+void StartReadingSpeed(ReadingSpeedTimer* speed, int charactersPerSecond) {
+    speed->charactersPerSecond = charactersPerSecond;
+    speed->durations = NULL;
+    speed->count = 0;
+    speed->capacity = 0;
+    speed->outOfMemory = false;
+    speed->units = -1;  // no entry yet
+    speed->nextStartMs = 0;
+    speed->timer.context = speed;
+    speed->timer.beginEntry = BeginEntry;
+    speed->timer.addLine = AddLine;
+    speed->timer.finish = Finish;
+    speed->timer.timesOf = TimesOf;
+}
+
+void FreeReadingSpeed(ReadingSpeedTimer* speed) {
     free(speed->durations);
     speed->durations = NULL;
     speed->count = 0;
     speed->capacity = 0;
+}
+
+ConvertOutcome ConvertAtReadingSpeed(const char* sourcePath, const char* subtitlePath,
+                                     int charactersPerSecond, bool utf8, SourceDecoding* decoding) {
+    static ReadingSpeedTimer speed;
+    StartReadingSpeed(&speed, charactersPerSecond);
+    const ConvertOutcome outcome =
+        ConvertFileTimed(sourcePath, subtitlePath, utf8, decoding, &speed.timer);
+    FreeReadingSpeed(&speed);
+    return outcome;
 }

@@ -5,8 +5,8 @@
 
 #include <stddef.h>
 
-#include "convert/entry_texts.h"
-#include "convert/entry_timing.h"
+#include "convert/convert.h"
+#include "convert/entry_timer.h"
 
 const int kLeastCharactersPerSecond = 1;
 const int kMostCharactersPerSecond = 30;
@@ -23,9 +23,9 @@ long long HalfWidthUnits(const char* utf8, size_t length);
 // second), rounded to the nearest millisecond and kept between the shortest and the longest.
 long long ReadingMilliseconds(long long halfWidthUnits, int charactersPerSecond);
 
-// The timing, fed by the first pass: one duration per entry (the entries of a large script
+// The timer, fed by the first pass: one duration per entry (the entries of a large script
 // cost two bytes each), the times then following one another from 00:00:00,000.
-struct ReadingSpeedTiming {
+struct ReadingSpeedTimer {
     int charactersPerSecond;
     unsigned short* durations;  // milliseconds
     size_t count;
@@ -33,11 +33,13 @@ struct ReadingSpeedTiming {
     bool outOfMemory;
     long long units;        // of the entry being received
     long long nextStartMs;  // while the headings are written
-    EntryTextSink sink;
-    EntryTiming timing;
+    EntryTimer timer;       // its `finish` is false when the durations could not all be kept
 };
 
-void StartReadingSpeed(ReadingSpeedTiming* speed, int charactersPerSecond);
-// Ends the first pass; false when the durations could not all be kept (out of memory).
-bool FinishReadingSpeed(ReadingSpeedTiming* speed);
-void FreeReadingSpeed(ReadingSpeedTiming* speed);
+void StartReadingSpeed(ReadingSpeedTimer* speed, int charactersPerSecond);
+void FreeReadingSpeed(ReadingSpeedTimer* speed);
+
+// Converts one file as ConvertFileTimed does, each entry as long as its text takes to read at
+// charactersPerSecond. kTimingFailed when the durations could not all be kept (out of memory).
+ConvertOutcome ConvertAtReadingSpeed(const char* sourcePath, const char* subtitlePath,
+                                     int charactersPerSecond, bool utf8, SourceDecoding* decoding);

@@ -1,4 +1,4 @@
-#include "cli/entry_weights.h"
+#include "timing/entry_weights.h"
 
 #include <string.h>
 

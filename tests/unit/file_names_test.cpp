@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "convert/name_test.h"
+#include "convert/file_names.h"
 #include "shared/globals.h"
 
 namespace {
 
-TEST(NameTest, TakesNamesHoldingDotTxtInExactCase) {
+TEST(FileNames, TakesNamesHoldingDotTxtInExactCase) {
     const struct {
         const char* path;
         bool taken;
@@ -36,7 +36,7 @@ TEST(NameTest, TakesNamesHoldingDotTxtInExactCase) {
     }
 }
 
-TEST(NameTest, ReplacesTheLastFourBytesWithSrt) {
+TEST(FileNames, ReplacesTheLastFourBytesWithSrt) {
     const struct {
         const char* source;
         const char* subtitle;
@@ -55,7 +55,7 @@ TEST(NameTest, ReplacesTheLastFourBytesWithSrt) {
     }
 }
 
-TEST(NameTest, RefusesWhatDoesNotFit) {
+TEST(FileNames, RefusesWhatDoesNotFit) {
     char subtitle[kPathBufferSize];
     EXPECT_FALSE(DeriveSubtitlePath("abc", subtitle, sizeof(subtitle)));
     const std::string longest = std::string(kPathBufferSize - 5, 'a') + ".txt";  // 259 bytes
