@@ -1,5 +1,5 @@
 // The interval dialog: shows the current interval and stores an accepted entry.
-#include "interval/kankaku_dlg.h"
+#include "app/kankaku_dlg.h"
 
 #include "convert/entry_headings.h"
 #include "interval/interval_check.h"
@@ -40,8 +40,7 @@ static void OnDialogCommand(HWND dialog, int id) {
 }
 
 // Returns 0 throughout so that the dialog manager does its default work.
-INT_PTR CALLBACK KankakuDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
+INT_PTR CALLBACK KankakuDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     switch (message) {
         case WM_INITDIALOG: OnInitDialog(dialog); break;
         case WM_COMMAND: OnDialogCommand(dialog, LOWORD(wParam)); break;
