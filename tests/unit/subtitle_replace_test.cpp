@@ -107,7 +107,7 @@ TEST_F(SubtitleReplaceTest, ReplacesWholeAndLeavesNoTemporaryFile) {
 }
 
 // Where the temporary name would be too long (a file name of more than 255 bytes, or on
-// Windows a path of 260 bytes or more), the subtitle is written in place as it always was.
+// Windows a path of 260 bytes or more), the subtitle is written in place.
 TEST_F(SubtitleReplaceTest, NameTooLongForATemporaryIsWrittenInPlace) {
 #ifdef _WIN32
     // The longest name whose source path fits 259 bytes.
