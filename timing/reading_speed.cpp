@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "shared/utf8_unit.h"
+
 // The width of one character in half-widths.
 static int CharacterWidth(unsigned long c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
@@ -40,17 +42,10 @@ long long HalfWidthUnits(const char* utf8, size_t length) {
     long long units = 0;
     size_t at = 0;
     while (at < length) {
-        const unsigned int lead = text[at];
-        size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (size > length - at) {
-            size = length - at;
-        }
-        unsigned long c = size == 1 ? lead : lead & (0x3F >> (size - 1));
-        for (size_t i = 1; i < size; ++i) {
-            c = (c << 6) | (text[at + i] & 0x3F);
-        }
-        units += CharacterWidth(c);
-        at += size;
+        unsigned long c;
+        size_t needed;
+        at += DecodeUtf8Unit(text + at, length - at, &c, &needed);
+        units += CharacterWidth(c == kIllFormedUnit ? 0xFFFD : c);
     }
     return units;
 }

@@ -16,7 +16,8 @@ const long long kGapBetweenEntriesMs = 83;  // two frames at 24 per second
 
 // The length of UTF-8 text in half-widths: a full-width character counts 2 and a
 // half-width one (ASCII, Latin letters, half-width katakana) 1; control characters,
-// combining marks and zero-width characters count nothing.
+// combining marks and zero-width characters count nothing. Bytes that are not UTF-8 count as
+// the U+FFFD they are written as.
 long long HalfWidthUnits(const char* utf8, size_t length);
 
 // How long an entry of that length lasts at charactersPerSecond (full-width characters per
