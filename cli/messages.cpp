@@ -205,6 +205,13 @@ const char* MessageLine(Message message) {
     return line;
 }
 
+// Says a failure's row, of two names and errno's reason, unless it has none.
+static void SayFailure(Message message, const char* first, const char* second, int reason) {
+    if (message != kMessageNone) {
+        Say(message, first, second, strerror(reason));
+    }
+}
+
 // The rows of a conversion's outcomes, in the order of ConvertOutcome.
 static const Message kConversionMessages[] = {
     kMessageNone,                 // kConverted
@@ -224,10 +231,7 @@ static_assert(sizeof(kConversionMessages) / sizeof(kConversionMessages[0]) == kT
 
 void ReportConversionFailure(const char* path, const char* subtitlePath, ConvertOutcome outcome,
                              int reason) {
-    const Message message = kConversionMessages[outcome];
-    if (message != kMessageNone) {
-        Say(message, path, subtitlePath, strerror(reason));
-    }
+    SayFailure(kConversionMessages[outcome], path, subtitlePath, reason);
 }
 
 // The rows of a timing's outcomes, in the order of TimingOutcome.
@@ -249,10 +253,7 @@ static_assert(sizeof(kTimingMessages) / sizeof(kTimingMessages[0]) == kTimingNoS
 
 void ReportTimingFailure(const char* scriptPath, const char* recordingPath, TimingOutcome outcome,
                          int reason) {
-    const Message message = kTimingMessages[outcome];
-    if (message != kMessageNone) {
-        Say(message, scriptPath, recordingPath, strerror(reason));
-    }
+    SayFailure(kTimingMessages[outcome], scriptPath, recordingPath, reason);
 }
 
 // The rows of a timeline page's outcomes, in the order of TimelineOutcome.
@@ -267,10 +268,7 @@ static_assert(sizeof(kTimelineMessages) / sizeof(kTimelineMessages[0]) == kTimel
 
 void ReportTimelineFailure(const char* scriptPath, const char* pagePath, TimelineOutcome outcome,
                            int reason) {
-    const Message message = kTimelineMessages[outcome];
-    if (message != kMessageNone) {
-        Say(message, scriptPath, pagePath, strerror(reason));
-    }
+    SayFailure(kTimelineMessages[outcome], scriptPath, pagePath, reason);
 }
 
 void WarnOfReplacedBytes(const char* path, const SourceDecoding* decoding) {
