@@ -26,7 +26,8 @@ ConvertOutcome ConvertWithPasses(const char* sourcePath, const char* subtitlePat
         fclose(source);
         return outcome;
     }
-    SubtitleFile subtitle;
+    // Static, as the reader is: it holds two paths of any system's length.
+    static SubtitleFile subtitle;
     outcome = ConversionOutcome(CreateSubtitle(subtitlePath, source, &subtitle));
     if (outcome != kConverted) {
         return outcome;
