@@ -4,33 +4,31 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+static const int kBlockFrames = 50;        // the noise floor is followed in blocks of 0.5 s
+static const int kFloorReachBlocks = 10;   // over 5 s either way
+static const double kFloorShare = 0.10;    // the level below which this share of the frames lie
+static const int kSpeechReachBlocks = 30;  // speech: over 15 s either way
+static const double kSpeechShare = 0.95;
+static const double kSpeechDriftDb = 12.0;  // how far below the whole's the speech may drift
+static const int kOnsetReachFrames = 8;   // how far a run may grow into quieter frames at its edges
+static const int kShortestRunFrames = 2;  // shorter runs are clicks
+static const double kWeakBelowSpeechDb = 14.0;
 
-const int kBlockFrames = 50;        // the noise floor is followed in blocks of 0.5 s
-const int kFloorReachBlocks = 10;   // over 5 s either way
-const double kFloorShare = 0.10;    // the level below which this share of the frames lie
-const int kSpeechReachBlocks = 30;  // speech: over 15 s either way
-const double kSpeechShare = 0.95;
-const double kSpeechDriftDb = 12.0;  // how far below the whole's the speech may drift
-const int kOnsetReachFrames = 8;     // how far a run may grow into quieter frames at its edges
-const int kShortestRunFrames = 2;    // shorter runs are clicks
-const double kWeakBelowSpeechDb = 14.0;
-
-double StepDb(int step) {
+static double StepDb(int step) {
     return kQuietestLoudnessDb + step * 0.5;
 }
 
-int DbStep(double db) {
+static int DbStep(double db) {
     double step = (db - kQuietestLoudnessDb) * 2.0;
     if (step < 0) {
         return 0;
     }
-    return step > 255 ? 255 : (int)(step + 0.5);
+    return step > 255 ? 255 : static_cast<int>(step + 0.5);
 }
 
 // The loudness step below which `share` of the frames lie.
-int Percentile(const size_t* histogram, size_t total, double share) {
-    size_t wanted = (size_t)(share * total);
+static int Percentile(const size_t* histogram, size_t total, double share) {
+    size_t wanted = static_cast<size_t>(share * total);
     size_t seen = 0;
     for (int step = 0; step < 256; ++step) {
         seen += histogram[step];
@@ -42,8 +40,8 @@ int Percentile(const size_t* histogram, size_t total, double share) {
 }
 
 // For each block, the Percentile of the frames within `reach` blocks either way.
-void SlidePercentile(const unsigned char* loud, int n, int reach, double share, unsigned char* out,
-                     int blocks) {
+static void SlidePercentile(const unsigned char* loud, int n, int reach, double share,
+                            unsigned char* out, int blocks) {
     size_t window[256] = {0};
     size_t inWindow = 0;
     int addedUpTo = 0, removedUpTo = 0;  // frames [removedUpTo, addedUpTo) are in the window
@@ -58,18 +56,18 @@ void SlidePercentile(const unsigned char* loud, int n, int reach, double share, 
         for (; removedUpTo < first; ++removedUpTo, --inWindow) {
             --window[loud[removedUpTo]];
         }
-        out[b] = (unsigned char)Percentile(window, inWindow, share);
+        out[b] = static_cast<unsigned char>(Percentile(window, inWindow, share));
     }
 }
 
-bool Append(SpeechSegments* segments, size_t* capacity, int start, int end) {
+static bool Append(SpeechSegments* segments, size_t* capacity, int start, int end) {
     if (segments->count == *capacity) {
         size_t grown = *capacity ? *capacity * 2 : 1024;
         void* items = realloc(segments->items, grown * sizeof(SpeechSegment));
         if (!items) {
             return false;
         }
-        segments->items = (SpeechSegment*)items;
+        segments->items = static_cast<SpeechSegment*>(items);
         *capacity = grown;
     }
     SpeechSegment* s = &segments->items[segments->count++];
@@ -79,12 +77,10 @@ bool Append(SpeechSegments* segments, size_t* capacity, int start, int end) {
     return true;
 }
 
-}  // namespace
-
 SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segments) {
     memset(segments, 0, sizeof *segments);
     const unsigned char* loud = frames->loudness;
-    int n = (int)frames->count;
+    int n = static_cast<int>(frames->count);
     if (n == 0) {
         return kSpeechNone;
     }
@@ -105,7 +101,7 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
     // The speech near each block: a high percentile within a wider reach, so that a reader
     // who drifts away from the microphone is still heard; never far below the whole's.
     int blocks = (n + kBlockFrames - 1) / kBlockFrames;
-    unsigned char* nearFloor = (unsigned char*)malloc(2 * (size_t)blocks);
+    unsigned char* nearFloor = static_cast<unsigned char*>(malloc(2 * static_cast<size_t>(blocks)));
     if (!nearFloor) {
         return kSpeechOutOfMemory;
     }
@@ -115,7 +111,7 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
     int lowestSpeech = DbStep(segments->speechDb - kSpeechDriftDb);
     for (int b = 0; b < blocks; ++b) {
         if (nearSpeech[b] < lowestSpeech) {
-            nearSpeech[b] = (unsigned char)lowestSpeech;
+            nearSpeech[b] = static_cast<unsigned char>(lowestSpeech);
         }
     }
 
@@ -184,7 +180,8 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
     }
     for (size_t s = 0; s < segments->count; ++s) {
         SpeechSegment* seg = &segments->items[s];
-        int weakStep = nearSpeech[seg->start / kBlockFrames] - (int)(2 * kWeakBelowSpeechDb);
+        int weakStep =
+            nearSpeech[seg->start / kBlockFrames] - static_cast<int>(2 * kWeakBelowSpeechDb);
         int peak = 0;
         for (int i = seg->start; i < seg->end; ++i) {
             peak = loud[i] > peak ? loud[i] : peak;
