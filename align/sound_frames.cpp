@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "memory/growth.h"
+
 static const size_t kMonoChunk = 2048;
 
 static void SetRate(SoundFrames* frames, int rate) {
@@ -24,15 +26,9 @@ static void SetRate(SoundFrames* frames, int rate) {
 // The frame's power with its mean taken out: a constant offset, or a hum far below speech,
 // adds nothing.
 static bool AppendFrame(SoundFrames* frames) {
-    if (frames->count == frames->capacity) {
-        size_t capacity = frames->capacity ? frames->capacity * 2 : 4096;
-        void* grown = realloc(frames->loudness, capacity);
-        if (!grown) {
-            frames->outOfMemory = true;
-            return false;
-        }
-        frames->loudness = static_cast<unsigned char*>(grown);
-        frames->capacity = capacity;
+    if (!GrowArray(&frames->loudness, &frames->capacity, frames->count + 1, 4096)) {
+        frames->outOfMemory = true;
+        return false;
     }
     double n = static_cast<double>(frames->frameSamples);
     double mean = frames->frameSum / n;

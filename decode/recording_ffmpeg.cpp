@@ -5,6 +5,7 @@
 
 #include "decode/cut_short.h"
 #include "decode/plain_wav.h"
+#include "memory/growth.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -219,13 +220,8 @@ static bool HandFrame(Decoding* decoding, const AVFrame* frame, bool* stopped) {
         const size_t fromSize = static_cast<size_t>(SourceSampleSize(frame->format));
         const size_t toSize = static_cast<size_t>(TargetSampleSize(format.sampleFormat));
         const size_t needed = frames * channels * toSize;
-        if (needed > decoding->bufferSize) {
-            unsigned char* grown = static_cast<unsigned char*>(realloc(decoding->buffer, needed));
-            if (grown == NULL) {
-                return false;
-            }
-            decoding->buffer = grown;
-            decoding->bufferSize = needed;
+        if (!GrowArray(&decoding->buffer, &decoding->bufferSize, needed, needed)) {
+            return false;
         }
         const bool planar = IsPlanar(frame->format);
         unsigned char* to = decoding->buffer;

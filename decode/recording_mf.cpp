@@ -15,6 +15,7 @@
 
 #include "decode/cut_short.h"
 #include "decode/plain_wav.h"
+#include "memory/growth.h"
 
 typedef HRESULT(WINAPI* CoInitializeExFunction)(LPVOID, DWORD);
 typedef void(WINAPI* CoUninitializeFunction)();
@@ -215,14 +216,8 @@ static RecordingOutcome HandSample(Decoding* decoding, IMFSample* sample) {
     const void* samples = data;
     if (decoding->widen8 && frames > 0) {
         const size_t count = frames * static_cast<size_t>(decoding->format.channels);
-        if (count > decoding->widenedCount) {
-            short* grown = static_cast<short*>(realloc(decoding->widened, count * sizeof(short)));
-            if (grown == NULL) {
-                outcome = kRecordingNotSound;
-            } else {
-                decoding->widened = grown;
-                decoding->widenedCount = count;
-            }
+        if (!GrowArray(&decoding->widened, &decoding->widenedCount, count, count)) {
+            outcome = kRecordingNotSound;
         }
         if (outcome == kRecordingDecoded) {
             for (size_t i = 0; i < count; ++i) {
