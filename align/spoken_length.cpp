@@ -1,11 +1,9 @@
 // Spoken length of a text; see spoken_length.h.
 #include "align/spoken_length.h"
 
-namespace {
-
 // Decodes one well-formed UTF-8 sequence; returns its length, or 0 (and *code unset) when
 // the bytes at `p` do not begin one.
-size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
+static size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
     unsigned char b = p[0];
     size_t need;
     unsigned long c;
@@ -42,14 +40,14 @@ size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
 }
 
 // Small kana: part of the mora before them. (Small っ and ッ are a mora of their own.)
-const unsigned short kSmallKana[] = {
+static const unsigned short kSmallKana[] = {
     0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3083, 0x3085, 0x3087, 0x308E,  // ぁぃぅぇぉゃゅょゎ
     0x3095, 0x3096,                                                          // ゕゖ
     0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5, 0x30E7, 0x30EE,  // ァィゥェォャュョヮ
     0x30F5, 0x30F6,                                                          // ヵヶ
 };
 
-bool IsSmallKana(unsigned long c) {
+static bool IsSmallKana(unsigned long c) {
     for (unsigned short small : kSmallKana) {
         if (c == small) {
             return true;
@@ -58,12 +56,12 @@ bool IsSmallKana(unsigned long c) {
     return (c >= 0xFF67 && c <= 0xFF6E) || (c >= 0x31F0 && c <= 0x31FF);  // ｧ..ｮ, ㇰ..ㇿ
 }
 
-bool IsPauseMark(unsigned long c) {
+static bool IsPauseMark(unsigned long c) {
     return c == 0x3001 || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF0C || c == 0xFF0E ||
            c == 0xFF61 || c == 0xFF64 || c == ',' || c == '.' || c == '!' || c == '?';
 }
 
-double MoraeOf(unsigned long c) {
+static double MoraeOf(unsigned long c) {
     if (c < 0x80) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             return kMoraeHalfWidthLetter;
@@ -99,12 +97,10 @@ double MoraeOf(unsigned long c) {
     return kMoraeOtherLetter;
 }
 
-}  // namespace
-
 SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
     SpokenLength result = {0.0, 0, 0.0, 0.0};
     bool pauseSeen = false;
-    const unsigned char* p = (const unsigned char*)utf8;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     bool pauseAwaitingText = false;
     unsigned long previous = 0, beforePrevious = 0;
     for (size_t i = 0; i < length;) {

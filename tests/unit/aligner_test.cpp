@@ -82,7 +82,11 @@ TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
          {16, 16},
          {1000, 3400},
          {3317, 5900}},
-        {"a short line lasts 5/6 s", {{1, 1.3}, {3, 5}}, {2.4, 16}, {1000, 3000}, {1833, 5500}},
+        {"a short line lasts at least 5/6 s",
+         {{1, 1.3}, {3, 5}},
+         {2.4, 16},
+         {1000, 3000},
+         {1834, 5500}},
         {"... unless the next line starts sooner",
          {{1, 1.3}, {1.6, 3.6}},
          {2.4, 16},
@@ -106,6 +110,12 @@ TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
             EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
             EXPECT_NEAR(entries[i].endMs, c.ends[i], 10) << "entry " << i + 1;
             EXPECT_EQ(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+            // Where the next entry leaves room, an entry shows for 5/6 s at the least.
+            bool room =
+                i + 1 == entries.size() || entries[i].endMs < entries[i + 1].startMs - kGapMs;
+            if (room) {
+                EXPECT_GE(6 * (entries[i].endMs - entries[i].startMs), 5000) << "entry " << i + 1;
+            }
         }
         ExpectRulesKept(entries);
     }

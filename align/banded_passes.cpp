@@ -1,0 +1,373 @@
+// The banded dynamic programme over the speech segments; see banded_passes.h.
+#include "align/banded_passes.h"
+
+#include <math.h>
+
+#include "align/sound_frames.h"
+
+// Costs (frames are 10 ms).
+static const double kDurationSpread = 0.3;  // natural log of speaking-time ratio per unit of cost
+static const double kInnerPauseCost = 3.0;  // a long pause inside an entry where no mark stands
+static const double kInnerPauseFullFrames = 40;
+static const double kHeadShare = 0.4;  // a mark's pause comes after at least this share of its lead
+static const double kBoundaryCost = 2.0;        // an entry edge with no pause beside it
+static const double kBoundaryClearFrames = 50;  // a pause this long is a clear boundary
+static const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
+static const double kSkipWeakCost = 0.2;        // ... a faint one
+static const double kSkipCostPerSecond = 0.8;   // ... and each second of it
+static const double kSkipOuterCost = 0.6;       // before the first entry or after the last (music)
+static const double kSkipOuterPerSecond = 0.05;
+// A short run of speech between two long pauses inside an entry (a filler in a hesitation)
+// makes the second of them cost no more than this.
+static const double kFillerInsideCost = 0.8;
+static const int kFillerFrames = 80;
+static const double kEmptyEntryCost = 6.0;  // an entry given no speech
+static const double kWeakStartCost = 3.0;   // an entry that begins with a faint sound
+static const int kMarginFrames = 25;        // another start counts as elsewhere this far away
+
+static const int kNone = -3;      // unreachable
+static const int kFromSkip = -1;  // back pointers that are not a segment position
+static const int kFromEmpty = -2;
+
+void FillSpeechLayout(const SpeechSegments* speech, SpeechLayout* layout) {
+    const int m = static_cast<int>(speech->count);
+    layout->seg = speech->items;
+    layout->segments = m;
+    for (int k = 0; k < kLnTableSize; ++k) {
+        layout->lnTable[k] = log(k + kDurationSoftFrames);
+    }
+    layout->spoken[0] = 0;
+    int lastStrongEnd = -1000;
+    for (int s = 0; s < m; ++s) {
+        layout->spoken[s + 1] = layout->spoken[s] + (speech->items[s].end - speech->items[s].start);
+        layout->pauseBefore[s] = speech->items[s].start - lastStrongEnd;
+        if (!speech->items[s].weak) {
+            lastStrongEnd = speech->items[s].end;
+        }
+    }
+    int nextStrongStart = speech->items[m - 1].end + 1000;
+    for (int s = m - 1; s >= 0; --s) {
+        layout->pauseAfter[s] = nextStrongStart - speech->items[s].end;
+        if (!speech->items[s].weak) {
+            nextStrongStart = speech->items[s].start;
+        }
+    }
+}
+
+static double LnSoft(const SpeechLayout* layout, long long frames) {
+    if (frames < kLnTableSize) {
+        return layout->lnTable[frames];
+    }
+    return log(frames + kDurationSoftFrames);
+}
+
+static double Ramp(double value, double from, double to) {
+    double t = (value - from) / (to - from);
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+
+static double BoundaryCost(int pauseFrames) {
+    return kBoundaryCost * Ramp(kBoundaryClearFrames - pauseFrames, 0, kBoundaryClearFrames - 5);
+}
+
+static double SkipCost(const SpeechSegment* s, bool outer) {
+    double seconds = static_cast<double>(s->end - s->start) / kFramesPerSecond;
+    if (outer) {
+        return kSkipOuterCost + kSkipOuterPerSecond * seconds;
+    }
+    return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
+}
+
+// Calls visit(q, cost) for each end q in [qFirst, qLast] of entry i begun at segment p (its
+// segments are p..q-1): the cost of its speaking time, its boundaries and its inner pauses.
+template <typename Visit>
+static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t i, int p,
+                      int qFirst, int qLast, Visit visit) {
+    if (p >= layout->segments) {
+        return;  // no speech left to begin with
+    }
+    double expected = pass->expected[i];
+    double lnExpected = log(expected + kDurationSoftFrames);
+    long long longest = static_cast<long long>(2.5 * expected) + 3 * kFramesPerSecond;
+    int freePauses = pass->freePauses[i];
+    // A faint sound (a breath, a click) before the words is unlikely to be where they begin.
+    // (One after them may well be where they end: the last syllable fades.)
+    double startCost =
+        BoundaryCost(layout->pauseBefore[p]) + (layout->seg[p].weak ? kWeakStartCost : 0);
+    double innerSum = 0;
+    double freed[kMaxFreePauses];
+    int freedCount = 0;
+    double freedSum = 0;
+    bool longSeen = false;
+    bool previousLong = false;
+    double headNeeded = kHeadShare * pass->expectedHead[i];
+    double tailNeeded = kHeadShare * pass->expectedTail[i];
+    long long lastLongAt = -1;   // speaking frames before the last long pause
+    double lastLongExcused = 0;  // its cost, if the entry's marks excused it
+    for (int q = p + 1; q <= qLast; ++q) {
+        long long spoken = layout->spoken[q] - layout->spoken[p];
+        if (spoken > longest && q > p + 1) {
+            break;
+        }
+        if (q > p + 1) {
+            // The pause between segments q-2 and q-1 falls inside the entry from here on.
+            int pause = layout->seg[q - 1].start - layout->seg[q - 2].end;
+            double c = kInnerPauseCost * Ramp(pause, kInnerPauseFreeFrames, kInnerPauseFullFrames);
+            const SpeechSegment* between = &layout->seg[q - 2];
+            if (previousLong && between->end - between->start < kFillerFrames &&
+                c > kFillerInsideCost) {
+                c = kFillerInsideCost;
+            }
+            previousLong = pause >= kInnerPauseFreeFrames;
+            innerSum += c;
+            // The entry's marks excuse its longest pauses; not a first one that comes too
+            // soon for its first mark (a filler before the line).
+            bool excusable = true;
+            if (c > 0 && !longSeen) {
+                longSeen = true;
+                excusable = layout->spoken[q - 1] - layout->spoken[p] >= headNeeded;
+            }
+            if (c > 0) {
+                lastLongAt = layout->spoken[q - 1];
+                lastLongExcused = freePauses > 0 && excusable ? c : 0;
+            }
+            if (freePauses > 0 && c > 0 && excusable) {
+                if (freedCount < freePauses) {
+                    freed[freedCount++] = c;
+                    freedSum += c;
+                } else {
+                    int smallest = 0;
+                    for (int k = 1; k < freedCount; ++k) {
+                        if (freed[k] < freed[smallest]) {
+                            smallest = k;
+                        }
+                    }
+                    if (c > freed[smallest]) {
+                        freedSum += c - freed[smallest];
+                        freed[smallest] = c;
+                    }
+                }
+            }
+        }
+        if (q < qFirst) {
+            continue;
+        }
+        double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
+        // Nor a last one that leaves too little after it (a filler after the line).
+        double tailCost = 0;
+        if (lastLongAt >= 0 && layout->spoken[q] - lastLongAt < tailNeeded) {
+            tailCost = lastLongExcused;
+        }
+        visit(q, startCost + d * d + innerSum - freedSum + tailCost +
+                     BoundaryCost(layout->pauseAfter[q - 1]));
+    }
+}
+
+// Skipping is cheaper before the first entry and after the last.
+static bool OuterRow(size_t row, size_t count) {
+    return row == 0 || row == count;
+}
+
+// For each entry, how much the best placement that starts it elsewhere (a quarter second or
+// more away) costs beyond the best: the costs to finish from each position are taken from the
+// end backwards, and joined to the costs to get there that the forward pass kept.
+static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
+    int m = layout->segments;
+    double* later = pass->rows;  // row i+1 of the costs to finish
+    double* here = pass->rows + pass->widest;
+    int low = pass->bandLow[count], high = pass->bandHigh[count];
+    later[high - low] = high == m ? 0 : HUGE_VAL;
+    for (int p = high - 1; p >= low; --p) {
+        later[p - low] = later[p + 1 - low] + SkipCost(&layout->seg[p], true);
+    }
+    for (size_t i = count; i-- > 0;) {
+        int laterLow = low, laterHigh = high;
+        low = pass->bandLow[i];
+        high = pass->bandHigh[i];
+        const float* forward = pass->forward + pass->rowOffset[i];
+        int chosen = pass->startOf[i];
+        double best = HUGE_VAL, elsewhere = HUGE_VAL;
+        bool outer = OuterRow(i, count);
+        for (int p = high; p >= low; --p) {
+            double finish = HUGE_VAL;
+            if (p < high) {
+                finish = here[p + 1 - low] + SkipCost(&layout->seg[p], outer);
+            }
+            if (p >= laterLow && p <= laterHigh) {
+                double empty = kEmptyEntryCost + later[p - laterLow];
+                finish = empty < finish ? empty : finish;
+            }
+            double entry = HUGE_VAL;
+            int qFirst = p + 1 > laterLow ? p + 1 : laterLow;
+            VisitEnds(layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
+                      [&](int q, double cost) {
+                          double through = cost + later[q - laterLow];
+                          entry = through < entry ? through : entry;
+                      });
+            finish = entry < finish ? entry : finish;
+            here[p - low] = finish;
+            if (entry < HUGE_VAL && forward[p - low] < HUGE_VAL && chosen >= 0) {
+                double total = forward[p - low] + entry;
+                int distance = layout->seg[p].start - layout->seg[chosen].start;
+                if (p == chosen) {
+                    best = total;
+                } else if ((distance > kMarginFrames || distance < -kMarginFrames) &&
+                           total < elsewhere) {
+                    elsewhere = total;
+                }
+            }
+        }
+        pass->margin[i] = static_cast<float>(chosen >= 0 ? elsewhere - best : 0);
+        double* t = later;
+        later = here;
+        here = t;
+    }
+}
+
+// Back from the end: each entry's first segment and the end of its last.
+static void TraceBack(const SpeechLayout* layout, size_t count, AlignPass* pass) {
+    int p = layout->segments;
+    for (size_t i = count;;) {
+        int from = pass->back[pass->rowOffset[i] + (p - pass->bandLow[i])];
+        if (from == kNone) {
+            break;
+        }
+        if (from == kFromSkip) {
+            --p;
+            continue;
+        }
+        --i;
+        if (from == kFromEmpty) {
+            pass->startOf[i] = -1;
+            pass->endOf[i] = p;
+        } else {
+            pass->startOf[i] = from;
+            pass->endOf[i] = p;
+            p = from;
+        }
+        if (i == 0) {
+            break;
+        }
+    }
+}
+
+void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
+    int m = layout->segments;
+    double* current = pass->rows;
+    double* next = pass->rows + pass->widest;
+    float* forward = pass->forward;  // all rows, for the margins
+    // Row 0: only skipping.
+    int low = pass->bandLow[0], high = pass->bandHigh[0];
+    int* back = pass->back + pass->rowOffset[0];
+    double total = 0;
+    for (int p = low; p <= high; ++p) {
+        if (p > 0) {
+            total += SkipCost(&layout->seg[p - 1], true);
+        }
+        current[p - low] = total;
+        back[p - low] = p == 0 ? kNone : kFromSkip;
+        if (forward) {
+            forward[pass->rowOffset[0] + (p - low)] = static_cast<float>(total);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        int nextLow = pass->bandLow[i + 1], nextHigh = pass->bandHigh[i + 1];
+        int* nextBack = pass->back + pass->rowOffset[i + 1];
+        int width = nextHigh - nextLow + 1;
+        for (int k = 0; k < width; ++k) {
+            next[k] = HUGE_VAL;
+            nextBack[k] = kNone;
+        }
+        for (int p = low; p <= high; ++p) {
+            double base = current[p - low];
+            if (base == HUGE_VAL) {
+                continue;
+            }
+            if (p >= nextLow && p <= nextHigh && base + kEmptyEntryCost < next[p - nextLow]) {
+                next[p - nextLow] = base + kEmptyEntryCost;
+                nextBack[p - nextLow] = kFromEmpty;
+            }
+            int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
+            VisitEnds(layout, pass, i, p, qFirst, nextHigh < m ? nextHigh : m,
+                      [&](int q, double cost) {
+                          if (base + cost < next[q - nextLow]) {
+                              next[q - nextLow] = base + cost;
+                              nextBack[q - nextLow] = p;
+                          }
+                      });
+        }
+        // Speech after entry i that belongs to no entry.
+        bool outer = OuterRow(i + 1, count);
+        for (int q = nextLow + 1; q <= nextHigh; ++q) {
+            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1], outer);
+            if (skipped < next[q - nextLow]) {
+                next[q - nextLow] = skipped;
+                nextBack[q - nextLow] = kFromSkip;
+            }
+        }
+        if (forward) {
+            for (int k = 0; k < width; ++k) {
+                forward[pass->rowOffset[i + 1] + k] = static_cast<float>(next[k]);
+            }
+        }
+        double* t = current;
+        current = next;
+        next = t;
+        low = nextLow;
+        high = nextHigh;
+    }
+    bool reached = high == m && current[m - low] < HUGE_VAL;
+    if (!reached) {
+        // The bands leave no way through (a run of speech longer than a band): every entry
+        // is placed in what room there is.
+        for (size_t i = 0; i < count; ++i) {
+            pass->startOf[i] = -1;
+            pass->endOf[i] = 0;
+            if (pass->margin) {
+                pass->margin[i] = 0;
+            }
+        }
+        return;
+    }
+    TraceBack(layout, count, pass);
+    if (pass->margin) {
+        Margins(layout, count, pass);
+    }
+}
+
+size_t SetBands(const SpeechLayout* layout, const double* centre, size_t count, int reach,
+                AlignPass* pass) {
+    int* low = pass->bandLow;
+    int* high = pass->bandHigh;
+    int m = layout->segments;
+    int a = 0, b = 0;
+    for (size_t i = 0; i <= count; ++i) {
+        while (a < m && layout->spoken[a + 1] < centre[i] - reach) {
+            ++a;
+        }
+        if (b < a) {
+            b = a;
+        }
+        while (b < m && layout->spoken[b + 1] <= centre[i] + reach) {
+            ++b;
+        }
+        low[i] = a;
+        high[i] = b;
+    }
+    low[0] = 0;
+    high[count] = m;
+    for (size_t i = 1; i <= count; ++i) {
+        if (high[i] < high[i - 1]) {
+            high[i] = high[i - 1];
+        }
+    }
+    size_t cells = 0;
+    pass->widest = 0;
+    for (size_t i = 0; i <= count; ++i) {
+        size_t width = static_cast<size_t>(high[i] - low[i] + 1);
+        pass->rowOffset[i] = cells;
+        cells += width;
+        pass->widest = width > pass->widest ? width : pass->widest;
+    }
+    return cells;
+}

@@ -1,0 +1,65 @@
+// The banded dynamic programme that places a script's entries on the speech segments of its
+// recording.
+//
+// Each entry takes a run of consecutive speech segments; segments between entries (music,
+// fillers, coughs) may belong to none, and an entry with no speech of its own may be placed
+// between its neighbours. F(i, p) is the least cost of placing entries before i within the
+// segments before p; the cost weighs each entry's speaking time against its text's, the
+// pauses at its boundaries (long is likely) and inside it (long is unlikely, except where its
+// punctuation stands). Row i only spans the segments near where entry i is expected, so the
+// table grows with the entries, not with their product with the segments.
+#pragma once
+
+#include <stddef.h>
+
+#include "align/speech_segments.h"
+
+// Shared with the placement's doubts and the rates between the passes (frames are 10 ms).
+const double kDurationSoftFrames = 30;    // keeps very short entries from weighing too much
+const double kInnerPauseFreeFrames = 12;  // a pause inside an entry shorter than this is free
+const int kMaxFreePauses = 8;             // marks that may each excuse a long pause
+
+// The speech segments as the passes read them.
+struct SpeechLayout {
+    const SpeechSegment* seg;
+    int segments;
+    long long* spoken;  // spoken[s]: speaking frames before segment s; segments + 1 of them
+    int* pauseBefore;   // effective pause before segment s, faint segments not counted
+    int* pauseAfter;
+    double* lnTable;  // ln(frames + soft) for frames < kLnTableSize
+};
+
+const int kLnTableSize = 8192;
+
+// One pass over the entries: what they are expected to take, and where it places them.
+struct AlignPass {
+    const double* expected;      // per entry, speaking frames
+    const double* expectedHead;  // per entry, speaking frames before its first mark
+    const double* expectedTail;  // per entry, speaking frames after its last mark
+    const int* freePauses;
+    int* bandLow;       // per row, first position
+    int* bandHigh;      // per row, last position
+    size_t* rowOffset;  // per row, where its back pointers start
+    int* back;          // per cell
+    int* startOf;       // per entry, first segment or -1
+    int* endOf;         // per entry, one past its last segment
+    float* forward;     // per cell, the least cost to get there (for the margins), or NULL
+    float* margin;      // per entry, see RunPass, or NULL
+    double* rows;       // two rows of costs, each as wide as the widest band
+    size_t widest;
+};
+
+// Fills the layout's arrays from the segments.
+void FillSpeechLayout(const SpeechSegments* speech, SpeechLayout* layout);
+
+// The rows' bands: positions whose speaking time lies within `reach` of `centre[i]`; then
+// each row's offset among the cells. Returns how many cells the rows hold, and sets
+// pass->widest.
+size_t SetBands(const SpeechLayout* layout, const double* centre, size_t count, int reach,
+                AlignPass* pass);
+
+// Fills the back pointers of rows 0..count and each entry's place; with pass->margin, also
+// how much worse the best placement is that starts the entry elsewhere (a quarter second or
+// more away). pass->back, pass->rows and, with the margins, pass->forward hold what SetBands
+// counted.
+void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass);

@@ -1,0 +1,25 @@
+// From where the passes put each entry to its times and doubts: starts where its speech
+// begins, entries with no speech of their own between their neighbours, the timing rules of
+// entry_rules.h, and a doubt on every entry whose place the recording does not make plain.
+#pragma once
+
+#include <stddef.h>
+
+#include "align/aligner.h"
+#include "align/banded_passes.h"
+
+// Where the last pass put each entry, and what the doubts are judged from.
+struct EntryPlacement {
+    const SpeechLayout* layout;
+    const double* expected;  // speaking frames
+    const double* expectedHead;
+    const double* expectedTail;
+    const int* freePauses;
+    const float* margin;
+    const int* startOf;  // first segment, or -1 for an entry with no speech of its own
+    const int* endOf;
+};
+
+// Fills entries[i] for each of `count` entries; speechEnd holds `count` items of room.
+void PlaceEntries(const EntryPlacement* at, size_t count, long long* speechEnd,
+                  AlignedEntry* entries);
