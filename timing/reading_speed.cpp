@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "memory/growth.h"
 #include "shared/utf8_unit.h"
 
 // The width of one character in half-widths.
@@ -56,20 +57,14 @@ long long ReadingMilliseconds(long long halfWidthUnits, int charactersPerSecond)
     const long long most = kLongestEntryMs * perSecond / 1000 + 1;
     const long long units = halfWidthUnits < most ? halfWidthUnits : most;
     const long long ms = (units * 1000 + perSecond / 2) / perSecond;
-    return ms < kShortestEntryMs ? kShortestEntryMs : ms > kLongestEntryMs ? kLongestEntryMs : ms;
+    return ms < kShortestMs ? kShortestMs : ms > kLongestEntryMs ? kLongestEntryMs : ms;
 }
 
 // Keeps the duration of the entry received last.
 static void KeepDuration(ReadingSpeedTimer* speed) {
-    if (speed->count == speed->capacity) {
-        const size_t capacity = speed->capacity == 0 ? 4096 : speed->capacity * 2;
-        void* grown = realloc(speed->durations, capacity * sizeof(speed->durations[0]));
-        if (grown == NULL) {
-            speed->outOfMemory = true;
-            return;
-        }
-        speed->durations = static_cast<unsigned short*>(grown);
-        speed->capacity = capacity;
+    if (!GrowArray(&speed->durations, &speed->capacity, speed->count + 1, 4096)) {
+        speed->outOfMemory = true;
+        return;
     }
     speed->durations[speed->count++] =
         static_cast<unsigned short>(ReadingMilliseconds(speed->units, speed->charactersPerSecond));
@@ -93,9 +88,9 @@ static EntryTimes TimesOf(void* context, long long index) {
     const size_t at = static_cast<size_t>(index);
     // The writing pass finds the entries the first pass found; should a source have grown
     // in between, the entries past those found take the shortest duration.
-    const long long duration = at < speed->count ? speed->durations[at] : kShortestEntryMs;
+    const long long duration = at < speed->count ? speed->durations[at] : kShortestMs;
     EntryTimes times = {speed->nextStartMs, speed->nextStartMs + duration};
-    speed->nextStartMs = times.endMs + kGapBetweenEntriesMs;
+    speed->nextStartMs = times.endMs + kGapMs;
     return times;
 }
 

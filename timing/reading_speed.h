@@ -5,14 +5,15 @@
 
 #include <stddef.h>
 
+#include "align/entry_rules.h"
 #include "convert/convert.h"
 #include "convert/entry_timer.h"
 
 const int kLeastCharactersPerSecond = 1;
 const int kMostCharactersPerSecond = 30;
-const long long kShortestEntryMs = 834;     // at least 5/6 s
-const long long kLongestEntryMs = 7000;     // at most 7 s
-const long long kGapBetweenEntriesMs = 83;  // two frames at 24 per second
+// The shortest entry and the gap between entries are the rules every timed entry keeps
+// (align/entry_rules.h); the longest is reading speed's own.
+const long long kLongestEntryMs = 7000;  // at most 7 s
 
 // The length of UTF-8 text in half-widths: a full-width character counts 2 and a
 // half-width one (ASCII, Latin letters, half-width katakana) 1; control characters,
