@@ -12,6 +12,7 @@
 #include "convert/convert.h"
 #include "convert/file_names.h"
 #include "convert/subtitle_writer.h"
+#include "memory/growth.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/writer_thread.h"
@@ -104,15 +105,27 @@ static bool ConvertOne(const char* path, const char* recording, const Options* o
     return !timelineFailed;
 }
 
-// The file names of the command line, wildcards expanded; *refused counts those refused on
-// the way (already reported). The names are copies, kept for the whole run.
+static void FreeFileNames(char** names, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        free(names[i]);
+    }
+    free(names);
+}
+
+// The file names of the command line, wildcards expanded; *refused tells that some were
+// refused on the way (already reported). The names are copies, kept for the whole run (freed
+// by FreeFileNames); NULL, nothing kept, when memory ran out.
 static char** CollectFileNames(int argc, char** argv, size_t* count, bool* refused) {
-    char** names = static_cast<char**>(malloc((argc + 1) * sizeof(char*)));
-    size_t capacity = static_cast<size_t>(argc) + 1;
+    const size_t first = static_cast<size_t>(argc) + 1;  // a name per argument, and room
+    char** names = NULL;
+    size_t capacity = 0;
     *count = 0;
     *refused = false;
+    if (!GrowArray(&names, &capacity, 1, first)) {
+        return NULL;
+    }
     bool optionsEnded = false;
-    for (int i = 1; i < argc && names != NULL; ++i) {
+    for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!optionsEnded) {
             if (strcmp(arg, "--") == 0) {
@@ -141,21 +154,16 @@ static char** CollectFileNames(int argc, char** argv, size_t* count, bool* refus
                 *refused = true;
                 continue;
             }
-            if (*count == capacity) {
-                capacity *= 2;
-                char** grown = static_cast<char**>(realloc(names, capacity * sizeof(char*)));
-                if (grown == NULL) {
-                    free(names);
-                    return NULL;
-                }
-                names = grown;
-            }
             const size_t length = strlen(path) + 1;
-            names[*count] = static_cast<char*>(malloc(length));
-            if (names[*count] == NULL) {
+            char* copy = static_cast<char*>(malloc(length));
+            if (copy == NULL || !GrowArray(&names, &capacity, *count + 1, first)) {
+                free(copy);
+                FreeFileNames(names, *count);
+                *count = 0;
                 return NULL;
             }
-            memcpy(names[(*count)++], path, length);
+            memcpy(copy, path, length);
+            names[(*count)++] = copy;
         }
     }
     return names;
@@ -234,10 +242,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (size_t i = 0; names != NULL && i < count; ++i) {
-        free(names[i]);
+    if (names != NULL) {
+        FreeFileNames(names, count);
     }
-    free(names);
     free(pairs);
     return FinishRun(status, MessageText(kMessagePressAnyKey));
 }

@@ -8,28 +8,19 @@
 #include <string.h>
 
 #include "decode/recording.h"
+#include "memory/growth.h"
 
+// Room for one more entry.
 static bool Grow(RecordingTiming* timing) {
-    const size_t capacity = timing->capacity == 0 ? 1024 : timing->capacity * 2;
-    void* lengths = realloc(timing->lengths, capacity * sizeof(timing->lengths[0]));
-    if (lengths == NULL) {
-        return false;
-    }
-    timing->lengths = static_cast<SpokenLength*>(lengths);
-    if (timing->request->keepFirstWords) {
-        void* words = realloc(timing->words, capacity * sizeof(timing->words[0]));
-        if (words == NULL) {
-            return false;
-        }
-        timing->words = static_cast<FirstWords*>(words);
-    }
-    timing->capacity = capacity;
-    return true;
+    const size_t needed = timing->count + 1;
+    return GrowArray(&timing->lengths, &timing->lengthsCapacity, needed, 1024) &&
+           (!timing->request->keepFirstWords ||
+            GrowArray(&timing->words, &timing->wordsCapacity, needed, 1024));
 }
 
 static void BeginEntry(void* context) {
     RecordingTiming* timing = static_cast<RecordingTiming*>(context);
-    if (timing->outOfMemory || (timing->count == timing->capacity && !Grow(timing))) {
+    if (timing->outOfMemory || !Grow(timing)) {
         timing->outOfMemory = true;
         return;
     }

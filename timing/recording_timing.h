@@ -31,7 +31,8 @@ struct RecordingTiming {
     SpokenLength* lengths;
     FirstWords* words;  // with keepFirstWords only
     size_t count;
-    size_t capacity;
+    size_t lengthsCapacity;
+    size_t wordsCapacity;
     bool outOfMemory;
     SoundFrames frames;
     bool framesBegun;
