@@ -12,12 +12,13 @@ import { after, before, describe, test } from "node:test";
 import { chromium } from "playwright-core";
 import { layRecording, run } from "./recordings.mjs";
 
-const convert = process.env.TORVANE_CONVERT;
+const convert = process.env.TORVANE_CONVERT && path.resolve(process.env.TORVANE_CONVERT);
 // The page's layout, as a user sees it: rows of 10 s (#10) 100 px high, the entries' boxes
 // 60 px down each row, the time axis from 64 px to 8 px short of the right edge; a 1,072 px
 // window so that one pixel is 10 ms.
 const ROW = 100, LEFT = 64, RIGHT = 8, BOX_MIDDLE = 75, WIDTH = 1072;
 const GAP = 83, SHORTEST = 834;
+const LIMIT = { timeout: 120000 };  // a page that never answers fails its test, not the run
 
 // Each script line as shown, and as espeak-ng is to read it (null: not in the recording). The
 // fifth line's text is far shorter than its speech, which makes it and its neighbour doubtful.
@@ -224,16 +225,25 @@ function withTimeLine(srt, entry, line, times) {
 }
 
 describe("listening", () => {
-  test("clicking an entry plays it from its start and stops at its end", async () => {
+  test("clicking an entry plays it from its start and stops at its end", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     const [s, e] = made.times[1];
+    // The furthest the recording plays, seen at every frame.
+    await view.page.evaluate(() => {
+      window.furthest = 0;
+      requestAnimationFrame(function look() {
+        window.furthest = Math.max(window.furthest, document.querySelector("audio").currentTime * 1000);
+        requestAnimationFrame(look);
+      });
+    });
     await view.page.mouse.click(view.at((s + e) / 2).x, view.at(s).y);
     const at = await view.mediaTime();
     assert.ok(at >= s && at < s + 300, `position ${at} at entry 2's start ${s}`);
     assert.deepEqual(await view.selected(), { entry: 2, start: stamp(s), end: stamp(e) });
     await view.page.waitForFunction(() => document.querySelector("audio").paused, null, { timeout: e - s + 3000 });
-    const stopped = await view.mediaTime();
+    const stopped = await view.mediaTime(), furthest = await view.page.evaluate(() => window.furthest);
     assert.ok(Math.abs(stopped - e) <= 60, `stopped at ${stopped}, the entry ends at ${e}`);
+    assert.ok(furthest <= e + 60, `played to ${furthest}, past the entry's end at ${e}`);
     // Space plays on past the end.
     await view.page.keyboard.press(" ");
     await view.page.waitForTimeout(400);
@@ -243,7 +253,7 @@ describe("listening", () => {
     await view.close();
   });
 
-  test("the next- and previous-doubtful keys land on the doubtful entries, in order and round", async () => {
+  test("the next- and previous-doubtful keys land on the doubtful entries, in order and round", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     const doubtful = made.doubtful;
     assert.ok(doubtful.length >= 2 && !doubtful.includes(1), "doubts: " + doubtful);
@@ -268,7 +278,7 @@ describe("listening", () => {
     await view.close();
   });
 
-  test("checked marks change the count at the top, and undo brings them back", async () => {
+  test("checked marks change the count at the top, and undo brings them back", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     const all = made.doubtful.length, summary = () => view.page.textContent("#summary");
     assert.match(await summary(), new RegExp(`残り ${all} 件（全 ${all} 件`));
@@ -296,7 +306,7 @@ describe("correcting", () => {
   // Entry 3 is the third line's speech.
   const entry = 3;
 
-  test("a drag moves an edge by the pixels dragged, or snaps it to the speech's edge", async () => {
+  test("a drag moves an edge by the pixels dragged, or snaps it to the speech's edge", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     const [s, e] = made.times[entry - 1], [speechStart, speechEnd] = speech[entry - 1];
     // The end edge 45 px left, held free: 450 ms earlier exactly.
@@ -320,7 +330,7 @@ describe("correcting", () => {
     await view.close();
   });
 
-  test("a drag that would overlap, cross or squeeze is stopped where the rules allow", async () => {
+  test("a drag that would overlap, cross or squeeze is stopped where the rules allow", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     const t = made.times, [s, e] = t[entry - 1];
     // The end edge far into the next entry: it stops 83 ms before the next one starts.
@@ -342,7 +352,7 @@ describe("correcting", () => {
     await view.close();
   });
 
-  test("keys nudge the selected edge by 10 and 100 ms, and undo and redo take every change", async () => {
+  test("keys nudge the selected edge by 10 and 100 ms, and undo and redo take every change", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     const [s, e] = made.times[entry - 1], keys = view.page.keyboard;
     await view.page.mouse.click(view.at(s + 400).x, view.at(s).y);
@@ -375,7 +385,7 @@ describe("correcting", () => {
 
 describe("saving", () => {
   for (const name of ["utf8", "sjis"]) {
-    test(`saving with no change gives the subtitle's own bytes (${name})`, async () => {
+    test(`saving with no change gives the subtitle's own bytes (${name})`, LIMIT, async () => {
       const made = pages[name], view = await open(made);
       const saved = await savedBytes(view);
       assert.equal(saved.name, "天気.srt");
@@ -383,15 +393,20 @@ describe("saving", () => {
       await view.close();
     });
 
-    test(`saving after changes changes only the changed time lines (${name})`, async () => {
+    test(`saving after changes changes only the changed time lines (${name})`, LIMIT, async () => {
       const made = pages[name], view = await open(made), t = made.times;
       await view.drag(t[2][1], -45, { free: true });
       await view.page.mouse.click(view.at(t[6][0] + 300).x, view.at(t[6][0]).y);
       await view.page.keyboard.press("Shift+ArrowRight");
       await view.page.keyboard.press("Shift+ArrowRight");
+      // Its end to a time whose milliseconds take leading zeros (",0xx").
+      const dx = -Math.ceil(((t[6][1] % 1000) - 50) / 10);
+      await view.drag(t[6][1], dx, { free: true });
+      const end7 = t[6][1] + 10 * dx;
+      assert.ok(end7 % 1000 < 100 && end7 - t[6][0] - 200 >= SHORTEST);
       const saved = await savedBytes(view);
       let expected = withTimeLine(made.srt, 3, stamp(t[2][0]) + " --> " + stamp(t[2][1] - 450), t);
-      expected = withTimeLine(expected, 7, stamp(t[6][0] + 200) + " --> " + stamp(t[6][1]), t);
+      expected = withTimeLine(expected, 7, stamp(t[6][0] + 200) + " --> " + stamp(end7), t);
       assert.ok(saved.bytes.equals(expected), "only the two time lines differ");
       assert.equal(saved.bytes.length, made.srt.length);
       assert.match(await view.page.textContent("#note"), /保存しました/);
@@ -405,7 +420,7 @@ describe("saving", () => {
     });
   }
 
-  test("without the File System Access API the subtitle downloads under its own name", async () => {
+  test("without the File System Access API the subtitle downloads under its own name", LIMIT, async () => {
     const made = pages.sjis, view = await open(made, { picker: false });
     await view.drag(made.times[2][1], -45, { free: true });
     const [download] = await Promise.all([view.page.waitForEvent("download"), view.page.click("#save")]);
@@ -416,17 +431,20 @@ describe("saving", () => {
     await view.close();
   });
 
-  test("leaving with unsaved changes asks first", async () => {
+  test("leaving with unsaved changes asks first", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     await view.page.mouse.click(view.at(made.times[0][0] + 300).x, view.at(made.times[0][0]).y);
     await view.page.keyboard.press("ArrowRight");
-    const dialog = new Promise(resolve => view.page.once("dialog", d => { resolve(d.type()); d.accept(); }));
+    const dialog = new Promise(resolve => {
+      view.page.once("dialog", d => { resolve(d.type()); d.accept(); });
+      setTimeout(() => resolve("no dialog"), 5000);
+    });
     await view.page.close({ runBeforeUnload: true });
     assert.equal(await dialog, "beforeunload");
     await view.close();
   });
 
-  test("a saved subtitle opened again gives its times back; another subtitle is refused", async () => {
+  test("a saved subtitle opened again gives its times back; another subtitle is refused", LIMIT, async () => {
     const made = pages.utf8, view = await open(made), t = made.times;
     await view.drag(t[2][1], -45, { free: true });
     const saved = await savedBytes(view);
@@ -451,7 +469,7 @@ describe("saving", () => {
 });
 
 describe("the recording", () => {
-  test("a missing recording gives the message and a chooser; the chosen copy plays", async () => {
+  test("a missing recording gives the message and a chooser; the chosen copy plays", LIMIT, async () => {
     const made = pages.utf8, moved = made.recording + ".moved";
     fs.renameSync(made.recording, moved);
     try {
@@ -479,7 +497,7 @@ describe("the recording", () => {
     }
   });
 
-  test("a recording the browser cannot play gives the message", async () => {
+  test("a recording the browser cannot play gives the message", LIMIT, async () => {
     const made = pages.utf8, kept = fs.readFileSync(made.recording);
     fs.writeFileSync(made.recording, Buffer.from("RIFF\0\0\0\0WAVEfmt not a recording"));
     try {
@@ -492,7 +510,7 @@ describe("the recording", () => {
     }
   });
 
-  test("a video shows its picture and plays", async () => {
+  test("a video shows its picture and plays", LIMIT, async () => {
     const made = pages.video, view = await open(made);
     await view.page.waitForFunction(() => document.querySelector("#picture video").videoWidth > 0);
     assert.equal(await view.page.isVisible("#picture video"), true);
@@ -504,7 +522,7 @@ describe("the recording", () => {
     await view.close();
   });
 
-  test("the page asks for nothing but itself and its recording", async () => {
+  test("the page asks for nothing but itself and its recording", LIMIT, async () => {
     const made = pages.sjis, view = await open(made);
     await view.page.keyboard.press("F8");
     await view.drag(made.times[2][1], -45);

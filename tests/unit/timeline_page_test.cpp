@@ -134,6 +134,8 @@ TEST(TimelinePageTest, TimeLines) {
          76},
         {"a heading's number with no time line",
          std::string(kFirst) + "2\r\nA\r\n\r\n" + kSecond + "B\r\n", two, 45},
+        {"entry 2's heading opening entry 1's text, which cannot be empty",
+         std::string(kFirst) + kSecond + "B\r\n\r\n" + kSecond + "C\r\n", two, 76},
         {"entry 2's heading spelt in entry 2's own text",
          std::string(kFirst) + "A\r\n\r\n" + kSecond + "B\r\n" + kSecond, two, 0},
         {"entry 2's heading spelt in entry 1's text",
