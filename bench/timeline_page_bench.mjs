@@ -6,13 +6,12 @@
 //   node bench/timeline_page_bench.mjs RECORDING SCRIPT [CONVERTER]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { launchChromium } from "../tests/browser/chromium.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const { chromium } = createRequire(path.join(root, "tests/browser/package.json"))("playwright-core");
 const [recording, script, converter = path.join(root, "dist/torvane-convert")] = process.argv.slice(2);
 if (!recording || !script) {
   console.error("usage: timeline_page_bench.mjs RECORDING SCRIPT [CONVERTER]");
@@ -28,12 +27,7 @@ execFileSync(converter, ["--audio", recordingLink, "--timeline", scriptCopy], { 
 const page = scriptCopy.replace(/\.txt$/, ".timeline.html");
 const pageBytes = fs.statSync(page).size;
 
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run", "--hide-scrollbars",
-         "--force-device-scale-factor=1", "--lang=ja", "--autoplay-policy=no-user-gesture-required"],
-});
+const browser = await launchChromium();
 const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
 const tab = await context.newPage();
 // The page's drawing, timed where it is called: its functions are the page's globals.

@@ -3,20 +3,11 @@
 // entry checked) and dragging (an end edge held, snapped to where the speech ends).
 //
 //   node scripts/timeline-pictures.mjs PAGE LISTENING.png DRAGGING.png
-import { createRequire } from "node:module";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { launchChromium } from "../tests/browser/chromium.mjs";
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const { chromium } = createRequire(path.join(root, "tests/browser/package.json"))("playwright-core");
 const [page, listening, dragging] = process.argv.slice(2);
 
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run", "--hide-scrollbars",
-         "--force-device-scale-factor=1", "--lang=ja", "--autoplay-policy=no-user-gesture-required"],
-});
+const browser = await launchChromium();
 const tab = await browser.newPage({ viewport: { width: 960, height: 470 } });
 await tab.goto("file://" + page + "#10");
 await tab.waitForFunction(() => document.querySelector("audio").readyState >= 1);

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium.mjs";
 import { layRecording, run } from "./recordings.mjs";
 
 const convert = process.env.TORVANE_CONVERT && path.resolve(process.env.TORVANE_CONVERT);
@@ -116,12 +116,7 @@ before(async () => {
   assert.equal(run("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "color=c=0x3366cc:s=160x90:r=10", "-i", wav,
                               "-shortest", "-c:v", "libvpx", "-c:a", "libvorbis", webm]).status, 0);
   pages.video = makePage("video", utf8, webm, ["--utf-8"]);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run", "--hide-scrollbars",
-           "--force-device-scale-factor=1", "--lang=ja", "--autoplay-policy=no-user-gesture-required"],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
