@@ -51,9 +51,11 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 fi
 
 # The browser tests' driver from the npm registry, at the versions of the lock file; it drives
-# the system's Chromium and downloads no browser of its own.
+# the system's Chromium and downloads no browser of its own. Not for a build without the tests
+# (TESTS=OFF, as the reproducibility check's second build is).
 browser_tests=$root/tests/browser
 installed=$browser_tests/node_modules/.package-lock.json
-if [ ! -f "$installed" ] || [ "$browser_tests/package-lock.json" -nt "$installed" ]; then
+if [ "${TESTS:-ON}" != OFF ] &&
+   { [ ! -f "$installed" ] || [ "$browser_tests/package-lock.json" -nt "$installed" ]; }; then
   (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
