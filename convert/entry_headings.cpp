@@ -126,6 +126,18 @@ size_t FormatMilliseconds(long long milliseconds, char* out) {
     return length + FormatDigits(ms % 1000, 3, out + length);
 }
 
+size_t FormatTimedHeading(long long number, const EntryTimes* times, char* out) {
+    size_t length = FormatDigits(static_cast<unsigned long long>(number), 1, out);
+    memcpy(out + length, "\r\n", 2);
+    length += 2;
+    length += FormatMilliseconds(times->startMs, out + length);
+    memcpy(out + length, " --> ", 5);
+    length += 5;
+    length += FormatMilliseconds(times->endMs, out + length);
+    memcpy(out + length, "\r\n", 2);
+    return length + 2;
+}
+
 size_t NextTimedHeadingText(TimedHeading* heading, char* out) {
     EntryTimes times = heading->timer->timesOf(heading->timer->context, heading->index);
     if (times.startMs < heading->lastEndMs) {
@@ -135,15 +147,8 @@ size_t NextTimedHeadingText(TimedHeading* heading, char* out) {
         times.endMs = times.startMs;
     }
     heading->lastEndMs = times.endMs;
-    size_t length = FormatDigits(static_cast<unsigned long long>(heading->number), 1, out);
-    memcpy(out + length, "\r\n", 2);
-    length += 2;
-    length += FormatMilliseconds(times.startMs, out + length);
-    memcpy(out + length, " --> ", 5);
-    length += 5;
-    length += FormatMilliseconds(times.endMs, out + length);
-    memcpy(out + length, "\r\n", 2);
+    const size_t length = FormatTimedHeading(heading->number, &times, out);
     heading->index += 1;
     heading->number += 1;
-    return length + 2;
+    return length;
 }

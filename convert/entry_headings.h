@@ -113,6 +113,10 @@ void StartTimedHeading(TimedHeading* heading, const EntryTimer* timer, long long
 // Returns the length.
 size_t FormatMilliseconds(long long milliseconds, char* out);
 
+// Writes "N\r\nstart --> end\r\n" of entry `number` at `times` into `out`
+// (kEntryHeadingMaxBytes) as they stand; returns the length.
+size_t FormatTimedHeading(long long number, const EntryTimes* times, char* out);
+
 // Writes "N\r\nstart --> end\r\n" of the next entry into `out` (kEntryHeadingMaxBytes) and
 // moves on; returns the length. Times never go backwards: a start before the last end is
 // moved to it, and an end before its start to the start.
