@@ -33,6 +33,8 @@ struct AlignerArrays {
     size_t* rowOffset;  // ...
     double* centres;    // ... where each row's band is centred, in speaking frames
     long long* speechEnd;
+    SpokenLength* spokenLengths;  // the entries with something to say, in order
+    AlignedEntry* spokenEntries;  // ... and their places
 };
 
 static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, AlignerArrays* a) {
@@ -53,6 +55,8 @@ static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, Align
     a->rowOffset = ArenaTake<size_t>(arena, count + 1);
     a->centres = ArenaTake<double>(arena, count + 1);
     a->speechEnd = ArenaTake<long long>(arena, count);
+    a->spokenLengths = ArenaTake<SpokenLength>(arena, count);
+    a->spokenEntries = ArenaTake<AlignedEntry>(arena, count);
 }
 
 // A pass's cells, whose number its bands set.
@@ -194,9 +198,19 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
     return kAligned;
 }
 
+// Entries with something to say; an entry with no text takes no speech.
+static size_t CountSpoken(const SpokenLength* lengths, size_t count) {
+    size_t spoken = 0;
+    for (size_t i = 0; i < count; ++i) {
+        spoken += lengths[i].morae > 0;
+    }
+    return spoken;
+}
+
 AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths, size_t count,
                           AlignedEntry* entries) {
-    if (count == 0) {
+    const size_t spoken = CountSpoken(lengths, count);
+    if (spoken == 0) {
         return kAlignNoEntries;
     }
     SpeechSegments speech;
@@ -210,11 +224,20 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     Arena arena;
     BeginArena(&arena);
     AlignerArrays arrays;
-    TakeAlignerArrays(&arena, count, speech.count, &arrays);
+    TakeAlignerArrays(&arena, spoken, speech.count, &arrays);
     AlignOutcome outcome = kAlignOutOfMemory;
     if (AllocateArena(&arena)) {
-        TakeAlignerArrays(&arena, count, speech.count, &arrays);
-        outcome = AlignWithArrays(&speech, lengths, count, &arrays, entries);
+        TakeAlignerArrays(&arena, spoken, speech.count, &arrays);
+        for (size_t i = 0, k = 0; i < count; ++i) {
+            if (lengths[i].morae > 0) {
+                arrays.spokenLengths[k++] = lengths[i];
+            }
+        }
+        outcome =
+            AlignWithArrays(&speech, arrays.spokenLengths, spoken, &arrays, arrays.spokenEntries);
+        if (outcome == kAligned) {
+            PlaceEmptyEntries(lengths, count, arrays.spokenEntries, arrays.speechEnd, entries);
+        }
     }
     FreeArena(&arena);
     FreeSpeechSegments(&speech);

@@ -9,9 +9,15 @@
 static const double kDurationSpread = 0.3;  // natural log of speaking-time ratio per unit of cost
 static const double kInnerPauseCost = 3.0;  // a long pause inside an entry where no mark stands
 static const double kInnerPauseFullFrames = 40;
-static const double kHeadShare = 0.4;  // a mark's pause comes after at least this share of its lead
+// A first or last clause whose speaking time is off its text's by a factor e^kClauseSpread costs
+// 1, up to what a mark without a pause costs.
+static const double kClauseSpread = 0.35;
+static const double kClauseMissCost = 2.0;
+// An entry with marks and no long pause inside: a reader who runs through marks.
+static const double kUnpausedMarkCost = 0.3;
+static const int kTrackedPauses = 16;  // the last mark's pause is sought among the latest of them
 static const double kBoundaryCost = 2.0;        // an entry edge with no pause beside it
-static const double kBoundaryClearFrames = 50;  // a pause this long is a clear boundary
+static const double kBoundaryClearFrames = 25;  // a pause this long is a clear boundary
 static const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 static const double kSkipWeakCost = 0.2;        // ... a faint one
 static const double kSkipCostPerSecond = 0.8;   // ... and each second of it
@@ -78,8 +84,21 @@ static double SkipCost(const SpeechSegment* s, bool outer) {
     return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
 }
 
+// How far a clause's share of an entry's speaking time lies from its text's: the cost of
+// taking a pause `frames` speaking frames into (or before the end of) an entry of `spoken`
+// speaking frames as the pause at its first (or last) mark, where the text puts `share` of
+// itself. Never more than what an entry pays for a mark the reader ran through.
+static double ClauseMiss(long long frames, long long spoken, double share) {
+    double d = log((frames + kDurationSoftFrames) / (share * spoken + kDurationSoftFrames)) /
+               kClauseSpread;
+    d *= d;
+    return d < kClauseMissCost ? d : kClauseMissCost;
+}
+
 // Calls visit(q, cost) for each end q in [qFirst, qLast] of entry i begun at segment p (its
-// segments are p..q-1): the cost of its speaking time, its boundaries and its inner pauses.
+// segments are p..q-1): the cost of its speaking time, its boundaries and its inner pauses,
+// and, for an entry with marks, how well its pauses fall where its first and last marks
+// stand.
 template <typename Visit>
 static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t i, int p,
                       int qFirst, int qLast, Visit visit) {
@@ -90,6 +109,8 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
     double lnExpected = log(expected + kDurationSoftFrames);
     long long longest = static_cast<long long>(2.5 * expected) + 3 * kFramesPerSecond;
     int freePauses = pass->freePauses[i];
+    double headShare = pass->expectedHead[i] / expected;
+    double tailShare = pass->expectedTail[i] / expected;
     // A faint sound (a breath, a click) before the words is unlikely to be where they begin.
     // (One after them may well be where they end: the last syllable fades.)
     double startCost =
@@ -98,12 +119,9 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
     double freed[kMaxFreePauses];
     int freedCount = 0;
     double freedSum = 0;
-    bool longSeen = false;
     bool previousLong = false;
-    double headNeeded = kHeadShare * pass->expectedHead[i];
-    double tailNeeded = kHeadShare * pass->expectedTail[i];
-    long long lastLongAt = -1;   // speaking frames before the last long pause
-    double lastLongExcused = 0;  // its cost, if the entry's marks excused it
+    long long pauseAt[kTrackedPauses];  // speaking frames before the latest long pauses
+    int tracked = 0;
     for (int q = p + 1; q <= qLast; ++q) {
         long long spoken = layout->spoken[q] - layout->spoken[p];
         if (spoken > longest && q > p + 1) {
@@ -120,18 +138,16 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
             }
             previousLong = pause >= kInnerPauseFreeFrames;
             innerSum += c;
-            // The entry's marks excuse its longest pauses; not a first one that comes too
-            // soon for its first mark (a filler before the line).
-            bool excusable = true;
-            if (c > 0 && !longSeen) {
-                longSeen = true;
-                excusable = layout->spoken[q - 1] - layout->spoken[p] >= headNeeded;
-            }
-            if (c > 0) {
-                lastLongAt = layout->spoken[q - 1];
-                lastLongExcused = freePauses > 0 && excusable ? c : 0;
-            }
-            if (freePauses > 0 && c > 0 && excusable) {
+            if (c > 0 && freePauses > 0) {
+                long long at = layout->spoken[q - 1] - layout->spoken[p];
+                if (tracked == kTrackedPauses) {
+                    for (int k = 1; k < tracked; ++k) {
+                        pauseAt[k - 1] = pauseAt[k];
+                    }
+                    --tracked;
+                }
+                pauseAt[tracked++] = at;
+                // The entry's marks excuse its longest pauses.
                 if (freedCount < freePauses) {
                     freed[freedCount++] = c;
                     freedSum += c;
@@ -153,12 +169,20 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
             continue;
         }
         double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
-        // Nor a last one that leaves too little after it (a filler after the line).
-        double tailCost = 0;
-        if (lastLongAt >= 0 && layout->spoken[q] - lastLongAt < tailNeeded) {
-            tailCost = lastLongExcused;
+        double clauses = 0;
+        if (freePauses > 0 && tracked == 0) {
+            clauses = 2 * kUnpausedMarkCost;
+        } else if (freePauses > 0) {
+            double headCost = kClauseMissCost, tailCost = kClauseMissCost;
+            for (int k = 0; k < tracked; ++k) {
+                double head = ClauseMiss(pauseAt[k], spoken, headShare);
+                double tail = ClauseMiss(spoken - pauseAt[k], spoken, tailShare);
+                headCost = head < headCost ? head : headCost;
+                tailCost = tail < tailCost ? tail : tailCost;
+            }
+            clauses = headCost + tailCost;
         }
-        visit(q, startCost + d * d + innerSum - freedSum + tailCost +
+        visit(q, startCost + d * d + innerSum - freedSum + clauses +
                      BoundaryCost(layout->pauseAfter[q - 1]));
     }
 }

@@ -164,3 +164,49 @@ void PlaceEntries(const EntryPlacement* at, size_t count, long long* speechEnd,
     PlaceSpeechless(at->startOf, count, entries, speechEnd);
     ApplyTimingRules(entries, speechEnd, count);
 }
+
+// Shares [from, to) among `n` entries with no text, each followed by a gap, none shorter
+// than a millisecond.
+static void ShareRoom(long long from, long long to, size_t n, AlignedEntry* entries) {
+    long long share = (to - from) / static_cast<long long>(n);
+    long long shown = share - kGapMs > 1 ? share - kGapMs : 1;
+    for (size_t k = 0; k < n; ++k) {
+        entries[k].startMs = from + static_cast<long long>(k) * (share > 1 ? share : 1);
+        entries[k].endMs = entries[k].startMs + shown;
+        entries[k].doubt = kDoubtNone;
+    }
+}
+
+void PlaceEmptyEntries(const SpokenLength* lengths, size_t count, const AlignedEntry* spoken,
+                       const long long* speechEnd, AlignedEntry* entries) {
+    size_t k = 0;  // spoken entries copied so far
+    for (size_t i = 0; i < count;) {
+        if (lengths[i].morae > 0) {
+            entries[i++] = spoken[k++];
+            continue;
+        }
+        size_t n = 1;
+        while (i + n < count && !(lengths[i + n].morae > 0)) {
+            ++n;
+        }
+        bool speechAfter = i + n < count;
+        long long from = 0, to;
+        if (k > 0) {
+            // The entry before keeps its linger up to half the pause.
+            AlignedEntry* before = &entries[i - 1];
+            long long pauseEnd = speechAfter ? spoken[k].startMs : before->endMs + kGapMs;
+            long long half = speechEnd[k - 1] + (pauseEnd - speechEnd[k - 1]) / 2;
+            from = before->endMs + kGapMs < half || !speechAfter ? before->endMs + kGapMs : half;
+            if (before->endMs > from - kGapMs) {
+                long long end = from - kGapMs;
+                before->endMs = end > before->startMs ? end : before->startMs + 1;
+            }
+            from = from > before->endMs + kGapMs ? from : before->endMs + kGapMs;
+            from = from > speechEnd[k - 1] ? from : speechEnd[k - 1];
+        }
+        to = speechAfter ? spoken[k].startMs
+                         : from + static_cast<long long>(n) * (kShortestMs + kGapMs);
+        ShareRoom(from, to, n, &entries[i]);
+        i += n;
+    }
+}

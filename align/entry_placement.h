@@ -23,3 +23,10 @@ struct EntryPlacement {
 // Fills entries[i] for each of `count` entries; speechEnd holds `count` items of room.
 void PlaceEntries(const EntryPlacement* at, size_t count, long long* speechEnd,
                   AlignedEntry* entries);
+
+// Fills entries[i] for each of `count` entries from the places of those with text (`spoken`,
+// in order, with where their speech ends): an entry with no text takes none, and sits in the
+// pause between the speech before it and the speech after it, never in doubt. The entry before
+// keeps its linger up to half of that pause.
+void PlaceEmptyEntries(const SpokenLength* lengths, size_t count, const AlignedEntry* spoken,
+                       const long long* speechEnd, AlignedEntry* entries);
