@@ -7,7 +7,7 @@
 
 // Costs (frames are 10 ms).
 static const double kDurationSpread = 0.3;  // natural log of speaking-time ratio per unit of cost
-static const double kInnerPauseCost = 3.0;  // a long pause inside an entry where no mark stands
+static const double kInnerPauseCost = 1.5;  // a long pause inside an entry where no mark stands
 static const double kInnerPauseFullFrames = 40;
 // A first or last clause whose speaking time is off its text's by a factor e^kClauseSpread costs
 // 1, up to what a mark without a pause costs.
@@ -21,7 +21,7 @@ static const double kBoundaryClearFrames = 25;  // a pause this long is a clear 
 static const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
 static const double kSkipWeakCost = 0.2;        // ... a faint one
 static const double kSkipCostPerSecond = 0.8;   // ... and each second of it
-static const double kSkipOuterCost = 0.6;       // before the first entry or after the last (music)
+static const double kSkipOuterCost = 0.6;       // before the first entry or after the last: music
 static const double kSkipOuterPerSecond = 0.05;
 // A short run of speech between two long pauses inside an entry (a filler in a hesitation)
 // makes the second of them cost no more than this.
@@ -78,7 +78,7 @@ static double BoundaryCost(int pauseFrames) {
 
 static double SkipCost(const SpeechSegment* s, bool outer) {
     double seconds = static_cast<double>(s->end - s->start) / kFramesPerSecond;
-    if (outer) {
+    if (outer && (s->steady || s->weak)) {
         return kSkipOuterCost + kSkipOuterPerSecond * seconds;
     }
     return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;

@@ -16,6 +16,10 @@ static const double kSpeechDriftDb = 12.0;  // how far below the whole's the spe
 static const int kOnsetReachFrames = 8;   // how far a run may grow into quieter frames at its edges
 static const int kShortestRunFrames = 2;  // shorter runs are clicks
 static const double kWeakBelowSpeechDb = 14.0;
+// A run at least this long whose frames between the tenth and the ninetieth percentile of
+// its loudness lie within this many dB is steady: syllables swing 15 dB and more.
+static const int kSteadyShortestFrames = 50;
+static const double kSteadySpreadDb = 10.0;
 
 static double StepDb(int step) {
     return kQuietestLoudnessDb + step * 0.5;
@@ -71,6 +75,7 @@ static bool Append(SpeechSegments* segments, size_t* capacity, int start, int en
     s->start = start;
     s->end = end;
     s->weak = false;
+    s->steady = false;
     return true;
 }
 
@@ -162,7 +167,36 @@ static bool FindRuns(const unsigned char* loud, int n, const NearLevels* near,
     return true;
 }
 
-static void MarkWeak(const unsigned char* loud, const NearLevels* near, SpeechSegments* segments) {
+// Whether the frames of [start, end) keep within kSteadySpreadDb of one another, but for a
+// tenth at either end.
+static bool Steady(const unsigned char* loud, int start, int end) {
+    if (end - start < kSteadyShortestFrames) {
+        return false;
+    }
+    int histogram[256] = {0};
+    for (int i = start; i < end; ++i) {
+        ++histogram[loud[i]];
+    }
+    int tenth = (end - start) / 10, seen = 0, low = 0, high = 255;
+    for (int step = 0; step < 256; ++step) {
+        seen += histogram[step];
+        if (seen > tenth) {
+            low = step;
+            break;
+        }
+    }
+    seen = 0;
+    for (int step = 255; step >= 0; --step) {
+        seen += histogram[step];
+        if (seen > tenth) {
+            high = step;
+            break;
+        }
+    }
+    return high - low < 2 * kSteadySpreadDb;
+}
+
+static void MarkKinds(const unsigned char* loud, const NearLevels* near, SpeechSegments* segments) {
     for (size_t s = 0; s < segments->count; ++s) {
         SpeechSegment* seg = &segments->items[s];
         int weakStep =
@@ -172,6 +206,7 @@ static void MarkWeak(const unsigned char* loud, const NearLevels* near, SpeechSe
             peak = loud[i] > peak ? loud[i] : peak;
         }
         seg->weak = peak < weakStep;
+        seg->steady = Steady(loud, seg->start, seg->end);
     }
 }
 
@@ -205,7 +240,7 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
     FollowLevels(loud, n, segments->speechDb, &near);
     SpeechOutcome outcome = kSpeechOutOfMemory;
     if (FindRuns(loud, n, &near, segments)) {
-        MarkWeak(loud, &near, segments);
+        MarkKinds(loud, &near, segments);
         outcome = segments->count > 0 ? kSpeechFound : kSpeechNone;
     } else {
         FreeSpeechSegments(segments);
