@@ -42,6 +42,8 @@ static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, Align
     a->layout.spoken = ArenaTake<long long>(arena, segments + 1);
     a->layout.pauseBefore = ArenaTake<int>(arena, segments);
     a->layout.pauseAfter = ArenaTake<int>(arena, segments);
+    a->layout.skipInner = ArenaTake<double>(arena, segments + 1);
+    a->layout.skipOuter = ArenaTake<double>(arena, segments + 1);
     a->weight = ArenaTake<double>(arena, count);
     a->expected = ArenaTake<double>(arena, count);
     a->expectedHead = ArenaTake<double>(arena, count);

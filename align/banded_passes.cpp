@@ -18,10 +18,12 @@ static const double kUnpausedMarkCost = 0.3;
 static const int kTrackedPauses = 16;  // the last mark's pause is sought among the latest of them
 static const double kBoundaryCost = 2.0;        // an entry edge with no pause beside it
 static const double kBoundaryClearFrames = 25;  // a pause this long is a clear boundary
-static const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
-static const double kSkipWeakCost = 0.2;        // ... a faint one
-static const double kSkipCostPerSecond = 0.8;   // ... and each second of it
-static const double kSkipOuterCost = 0.6;       // before the first entry or after the last: music
+// Speech that belongs to no entry: each run of it (a filler, a cough, a sentence the script
+// lacks), less when it begins with a faint sound; and each second of it. Before the first
+// entry and after the last, a steady sound (music) costs little a second.
+static const double kSkipRunCost = 1.0;
+static const double kSkipWeakRunCost = 0.2;
+static const double kSkipCostPerSecond = 0.8;
 static const double kSkipOuterPerSecond = 0.05;
 // A short run of speech between two long pauses inside an entry (a filler in a hesitation)
 // makes the second of them cost no more than this.
@@ -31,9 +33,13 @@ static const double kEmptyEntryCost = 6.0;  // an entry given no speech
 static const double kWeakStartCost = 3.0;   // an entry that begins with a faint sound
 static const int kMarginFrames = 25;        // another start counts as elsewhere this far away
 
-static const int kNone = -3;      // unreachable
-static const int kFromSkip = -1;  // back pointers that are not a segment position
+static const int kNone = -3;  // back pointers that are not a segment position: unreachable
 static const int kFromEmpty = -2;
+static const int kFromSkipBase = -4;  // a run of skipped segments from p: kFromSkipBase - p
+
+static int FromSkip(int p) {
+    return kFromSkipBase - p;
+}
 
 void FillSpeechLayout(const SpeechSegments* speech, SpeechLayout* layout) {
     const int m = static_cast<int>(speech->count);
@@ -50,6 +56,15 @@ void FillSpeechLayout(const SpeechSegments* speech, SpeechLayout* layout) {
         if (!speech->items[s].weak) {
             lastStrongEnd = speech->items[s].end;
         }
+    }
+    layout->skipInner[0] = 0;
+    layout->skipOuter[0] = 0;
+    for (int s = 0; s < m; ++s) {
+        const SpeechSegment* seg = &speech->items[s];
+        double seconds = static_cast<double>(seg->end - seg->start) / kFramesPerSecond;
+        layout->skipInner[s + 1] = layout->skipInner[s] + kSkipCostPerSecond * seconds;
+        double outer = seg->steady || seg->weak ? kSkipOuterPerSecond : kSkipCostPerSecond;
+        layout->skipOuter[s + 1] = layout->skipOuter[s] + outer * seconds;
     }
     int nextStrongStart = speech->items[m - 1].end + 1000;
     for (int s = m - 1; s >= 0; --s) {
@@ -76,12 +91,13 @@ static double BoundaryCost(int pauseFrames) {
     return kBoundaryCost * Ramp(kBoundaryClearFrames - pauseFrames, 0, kBoundaryClearFrames - 5);
 }
 
-static double SkipCost(const SpeechSegment* s, bool outer) {
-    double seconds = static_cast<double>(s->end - s->start) / kFramesPerSecond;
-    if (outer && (s->steady || s->weak)) {
-        return kSkipOuterCost + kSkipOuterPerSecond * seconds;
-    }
-    return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
+// What a run of skipped speech costs for beginning at segment s, whatever its length.
+static double RunToll(const SpeechSegment* s) {
+    return s->weak ? kSkipWeakRunCost : kSkipRunCost;
+}
+
+static const double* SkipSeconds(const SpeechLayout* layout, bool outer) {
+    return outer ? layout->skipOuter : layout->skipInner;
 }
 
 // How far a clause's share of an entry's speaking time lies from its text's: the cost of
@@ -200,9 +216,11 @@ static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
     double* later = pass->rows;  // row i+1 of the costs to finish
     double* here = pass->rows + pass->widest;
     int low = pass->bandLow[count], high = pass->bandHigh[count];
+    const double* outerSeconds = layout->skipOuter;
     later[high - low] = high == m ? 0 : HUGE_VAL;
     for (int p = high - 1; p >= low; --p) {
-        later[p - low] = later[p + 1 - low] + SkipCost(&layout->seg[p], true);
+        later[p - low] =
+            high == m ? RunToll(&layout->seg[p]) + outerSeconds[m] - outerSeconds[p] : HUGE_VAL;
     }
     for (size_t i = count; i-- > 0;) {
         int laterLow = low, laterHigh = high;
@@ -211,11 +229,12 @@ static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
         const float* forward = pass->forward + pass->rowOffset[i];
         int chosen = pass->startOf[i];
         double best = HUGE_VAL, elsewhere = HUGE_VAL;
-        bool outer = OuterRow(i, count);
+        const double* seconds = SkipSeconds(layout, OuterRow(i, count));
+        double runAfter = HUGE_VAL;  // the least of here[q] + seconds[q] for q > p
         for (int p = high; p >= low; --p) {
             double finish = HUGE_VAL;
             if (p < high) {
-                finish = here[p + 1 - low] + SkipCost(&layout->seg[p], outer);
+                finish = RunToll(&layout->seg[p]) - seconds[p] + runAfter;
             }
             if (p >= laterLow && p <= laterHigh) {
                 double empty = kEmptyEntryCost + later[p - laterLow];
@@ -230,6 +249,7 @@ static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
                       });
             finish = entry < finish ? entry : finish;
             here[p - low] = finish;
+            runAfter = finish + seconds[p] < runAfter ? finish + seconds[p] : runAfter;
             if (entry < HUGE_VAL && forward[p - low] < HUGE_VAL && chosen >= 0) {
                 double total = forward[p - low] + entry;
                 int distance = layout->seg[p].start - layout->seg[chosen].start;
@@ -256,8 +276,8 @@ static void TraceBack(const SpeechLayout* layout, size_t count, AlignPass* pass)
         if (from == kNone) {
             break;
         }
-        if (from == kFromSkip) {
-            --p;
+        if (from <= kFromSkipBase) {
+            p = kFromSkipBase - from;
             continue;
         }
         --i;
@@ -283,13 +303,11 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
     // Row 0: only skipping.
     int low = pass->bandLow[0], high = pass->bandHigh[0];
     int* back = pass->back + pass->rowOffset[0];
-    double total = 0;
     for (int p = low; p <= high; ++p) {
-        if (p > 0) {
-            total += SkipCost(&layout->seg[p - 1], true);
-        }
+        double total =
+            p == 0 ? 0 : RunToll(&layout->seg[0]) + layout->skipOuter[p] - layout->skipOuter[0];
         current[p - low] = total;
-        back[p - low] = p == 0 ? kNone : kFromSkip;
+        back[p - low] = p == 0 ? kNone : FromSkip(0);
         if (forward) {
             forward[pass->rowOffset[0] + (p - low)] = static_cast<float>(total);
         }
@@ -320,13 +338,21 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
                           }
                       });
         }
-        // Speech after entry i that belongs to no entry.
-        bool outer = OuterRow(i + 1, count);
+        // Speech after entry i that belongs to no entry: runs of it, each from where the
+        // least it costs to open one lies.
+        const double* seconds = SkipSeconds(layout, OuterRow(i + 1, count));
+        double open = HUGE_VAL;
+        int openedAt = -1;
         for (int q = nextLow + 1; q <= nextHigh; ++q) {
-            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1], outer);
-            if (skipped < next[q - nextLow]) {
-                next[q - nextLow] = skipped;
-                nextBack[q - nextLow] = kFromSkip;
+            int p = q - 1;
+            double opening = next[p - nextLow] + RunToll(&layout->seg[p]) - seconds[p];
+            if (opening < open) {
+                open = opening;
+                openedAt = p;
+            }
+            if (open + seconds[q] < next[q - nextLow]) {
+                next[q - nextLow] = open + seconds[q];
+                nextBack[q - nextLow] = FromSkip(openedAt);
             }
         }
         if (forward) {

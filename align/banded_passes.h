@@ -26,6 +26,10 @@ struct SpeechLayout {
     long long* spoken;  // spoken[s]: speaking frames before segment s; segments + 1 of them
     int* pauseBefore;   // effective pause before segment s, faint segments not counted
     int* pauseAfter;
+    // What skipping the segments before s costs beyond each run's toll, between entries and
+    // before the first or after the last; segments + 1 of each.
+    double* skipInner;
+    double* skipOuter;
     double* lnTable;  // ln(frames + soft) for frames < kLnTableSize
 };
 
