@@ -33,6 +33,8 @@ struct AlignerArrays {
     size_t* rowOffset;  // ...
     double* centres;    // ... where each row's band is centred, in speaking frames
     long long* speechEnd;
+    double boundaryClear;         // see AlignPass
+    int* boundaryPauses;          // per entry, the pause before it as the first pass placed it
     SpokenLength* spokenLengths;  // the entries with something to say, in order
     AlignedEntry* spokenEntries;  // ... and their places
 };
@@ -57,6 +59,7 @@ static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, Align
     a->rowOffset = ArenaTake<size_t>(arena, count + 1);
     a->centres = ArenaTake<double>(arena, count + 1);
     a->speechEnd = ArenaTake<long long>(arena, count);
+    a->boundaryPauses = ArenaTake<int>(arena, count);
     a->spokenLengths = ArenaTake<SpokenLength>(arena, count);
     a->spokenEntries = ArenaTake<AlignedEntry>(arena, count);
 }
@@ -115,6 +118,29 @@ static void ExpectAtOneRate(const SpokenLength* lengths, size_t count, double fr
     }
 }
 
+static int CompareInts(const void* a, const void* b) {
+    int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// How long a pause between entries must be to be clear: as long as four in five of those
+// the first pass put between entries that both took speech, within the bounds.
+static double LearnBoundaryClear(size_t count, AlignerArrays* a) {
+    int n = 0;
+    for (size_t i = 1; i < count; ++i) {
+        if (a->startOf[i] >= 0 && a->startOf[i - 1] >= 0) {
+            a->boundaryPauses[n++] = a->layout.pauseBefore[a->startOf[i]];
+        }
+    }
+    if (n == 0) {
+        return kBoundaryClearShortest;
+    }
+    qsort(a->boundaryPauses, n, sizeof(int), CompareInts);
+    double clear = a->boundaryPauses[n / 5];
+    clear = clear < kBoundaryClearShortest ? kBoundaryClearShortest : clear;
+    return clear > kBoundaryClearLongest ? kBoundaryClearLongest : clear;
+}
+
 static int CompareDoubles(const void* a, const void* b) {
     double x = *static_cast<const double*>(a), y = *static_cast<const double*>(b);
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -167,14 +193,17 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
                                     size_t count, AlignerArrays* a, AlignedEntry* entries) {
     FillSpeechLayout(speech, &a->layout);
     double framesPerMora = SetWeights(lengths, count, a);
+    a->boundaryClear = kBoundaryClearShortest;
     ExpectAtOneRate(lengths, count, framesPerMora, a);
     for (int passNumber = 0; passNumber < 2; ++passNumber) {
         // The last pass also keeps the costs to each cell, for the margins.
         bool last = passNumber == 1;
-        AlignPass pass = {a->expected,
+        AlignPass pass = {lengths,
+                          a->expected,
                           a->expectedHead,
                           a->expectedTail,
                           a->freePauses,
+                          a->boundaryClear,
                           a->bandLow,
                           a->bandHigh,
                           a->rowOffset,
@@ -192,12 +221,29 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
         }
         if (!last) {
             ExpectAtLearntRates(lengths, count, framesPerMora, a);
+            a->boundaryClear = LearnBoundaryClear(count, a);
         }
     }
     EntryPlacement placement = {&a->layout,    a->expected, a->expectedHead, a->expectedTail,
                                 a->freePauses, a->margin,   a->startOf,      a->endOf};
     PlaceEntries(&placement, count, a->speechEnd, entries);
     return kAligned;
+}
+
+// A length given without the places of its marks, only how many there are and the morae
+// before the first and after the last: its first and last marks where those put them.
+static void CompleteMarks(SpokenLength* length) {
+    if (length->marks > 0 || length->innerPauses <= 0) {
+        return;
+    }
+    length->markMorae[0] = static_cast<float>(length->moraeBeforeFirstPause);
+    length->markKind[0] = kMarkComma;
+    length->marks = 1;
+    if (length->innerPauses >= 2) {
+        length->markMorae[1] = static_cast<float>(length->morae - length->moraeAfterLastPause);
+        length->markKind[1] = kMarkComma;
+        length->marks = 2;
+    }
 }
 
 // Entries with something to say; an entry with no text takes no speech.
@@ -232,7 +278,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
         TakeAlignerArrays(&arena, spoken, speech.count, &arrays);
         for (size_t i = 0, k = 0; i < count; ++i) {
             if (lengths[i].morae > 0) {
-                arrays.spokenLengths[k++] = lengths[i];
+                arrays.spokenLengths[k] = lengths[i];
+                CompleteMarks(&arrays.spokenLengths[k++]);
             }
         }
         outcome =

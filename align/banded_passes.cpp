@@ -9,15 +9,16 @@
 static const double kDurationSpread = 0.3;  // natural log of speaking-time ratio per unit of cost
 static const double kInnerPauseCost = 1.5;  // a long pause inside an entry where no mark stands
 static const double kInnerPauseFullFrames = 40;
-// A first or last clause whose speaking time is off its text's by a factor e^kClauseSpread costs
-// 1, up to what a mark without a pause costs.
+// A pause that lies from where its mark stands by a factor e^kClauseSpread of the speaking time
+// on the mark's nearer side costs 1.
 static const double kClauseSpread = 0.35;
-static const double kClauseMissCost = 2.0;
-// An entry with marks and no long pause inside: a reader who runs through marks.
+// A mark the reader runs through: a comma, a full stop.
 static const double kUnpausedMarkCost = 0.3;
-static const int kTrackedPauses = 16;  // the last mark's pause is sought among the latest of them
-static const double kBoundaryCost = 2.0;        // an entry edge with no pause beside it
-static const double kBoundaryClearFrames = 25;  // a pause this long is a clear boundary
+static const double kUnpausedStopCost = 0.6;
+static const int kTrackedPauses = 32;  // long pauses beyond these inside an entry find no mark
+// What a pause no mark takes costs besides, near either end of an entry (see MatchMarks).
+static const double kEdgePauseCost = 1.5;
+static const double kBoundaryCost = 2.0;  // an entry edge with no pause beside it
 // Speech that belongs to no entry: each run of it (a filler, a cough, a sentence the script
 // lacks), less when it begins with a faint sound; and each second of it. Before the first
 // entry and after the last, a steady sound (music) costs little a second.
@@ -87,8 +88,8 @@ static double Ramp(double value, double from, double to) {
     return t < 0 ? 0 : (t > 1 ? 1 : t);
 }
 
-static double BoundaryCost(int pauseFrames) {
-    return kBoundaryCost * Ramp(kBoundaryClearFrames - pauseFrames, 0, kBoundaryClearFrames - 5);
+static double BoundaryCost(int pauseFrames, double clearFrames) {
+    return kBoundaryCost * Ramp(clearFrames - pauseFrames, 0, clearFrames - 5);
 }
 
 // What a run of skipped speech costs for beginning at segment s, whatever its length.
@@ -100,21 +101,60 @@ static const double* SkipSeconds(const SpeechLayout* layout, bool outer) {
     return outer ? layout->skipOuter : layout->skipInner;
 }
 
-// How far a clause's share of an entry's speaking time lies from its text's: the cost of
-// taking a pause `frames` speaking frames into (or before the end of) an entry of `spoken`
-// speaking frames as the pause at its first (or last) mark, where the text puts `share` of
-// itself. Never more than what an entry pays for a mark the reader ran through.
-static double ClauseMiss(long long frames, long long spoken, double share) {
-    double d = log((frames + kDurationSoftFrames) / (share * spoken + kDurationSoftFrames)) /
-               kClauseSpread;
-    d *= d;
-    return d < kClauseMissCost ? d : kClauseMissCost;
+// The least cost of matching an entry's marks, in order, to its long inner pauses: a pause
+// matched to a mark costs how far its place lies from the mark's share of the entry's
+// speaking time (measured from the nearer end, in log ratio); a mark with no pause costs what
+// running through it does; a pause with no mark costs its own cost.
+struct InnerPauses {
+    int count;
+    long long at[kTrackedPauses];  // speaking frames before each
+    double lnAt[kTrackedPauses];   // ln(at + soft)
+    double cost[kTrackedPauses];   // when no mark takes it
+    double untracked;              // the costs of those beyond kTrackedPauses
+};
+
+static double MatchMarks(const SpeechLayout* layout, const SpokenLength* length, double weight,
+                         const InnerPauses* pauses, long long spoken) {
+    const int n = pauses->count;
+    // A pause no mark takes, with less than a filler's speech before or after it: a filler
+    // or a breath taken for the entry's own words.
+    double cost[kTrackedPauses];
+    for (int j = 0; j < n; ++j) {
+        bool edge = pauses->at[j] < kFillerFrames || spoken - pauses->at[j] < kFillerFrames;
+        cost[j] = pauses->cost[j] + (edge ? kEdgePauseCost : 0);
+    }
+    double row[kTrackedPauses + 1];
+    row[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        row[j + 1] = row[j] + cost[j];
+    }
+    double lnBefore[kTrackedPauses];  // ln(speaking frames after each pause + soft)
+    for (int j = 0; j < n; ++j) {
+        lnBefore[j] = LnSoft(layout, spoken - pauses->at[j]);
+    }
+    for (int k = 0; k < length->marks; ++k) {
+        double share = length->markMorae[k] / weight;
+        bool fromStart = share <= 0.5;
+        double lnExpected = log((fromStart ? share : 1 - share) * spoken + kDurationSoftFrames);
+        double unpaused = length->markKind[k] == kMarkStop ? kUnpausedStopCost : kUnpausedMarkCost;
+        double diagonal = row[0];
+        row[0] += unpaused;
+        for (int j = 0; j < n; ++j) {
+            double d = ((fromStart ? pauses->lnAt[j] : lnBefore[j]) - lnExpected) / kClauseSpread;
+            double matched = diagonal + d * d;
+            double skipped = row[j] + cost[j];
+            double unmatched = row[j + 1] + unpaused;
+            diagonal = row[j + 1];
+            double best = matched < skipped ? matched : skipped;
+            row[j + 1] = best < unmatched ? best : unmatched;
+        }
+    }
+    return row[n] + pauses->untracked;
 }
 
 // Calls visit(q, cost) for each end q in [qFirst, qLast] of entry i begun at segment p (its
-// segments are p..q-1): the cost of its speaking time, its boundaries and its inner pauses,
-// and, for an entry with marks, how well its pauses fall where its first and last marks
-// stand.
+// segments are p..q-1): the cost of its speaking time, its boundaries, and its inner pauses
+// as its marks explain them.
 template <typename Visit>
 static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t i, int p,
                       int qFirst, int qLast, Visit visit) {
@@ -124,20 +164,16 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
     double expected = pass->expected[i];
     double lnExpected = log(expected + kDurationSoftFrames);
     long long longest = static_cast<long long>(2.5 * expected) + 3 * kFramesPerSecond;
-    int freePauses = pass->freePauses[i];
-    double headShare = pass->expectedHead[i] / expected;
-    double tailShare = pass->expectedTail[i] / expected;
+    const SpokenLength* length = &pass->lengths[i];
+    double weight = length->morae > 1.0 ? length->morae : 1.0;
     // A faint sound (a breath, a click) before the words is unlikely to be where they begin.
     // (One after them may well be where they end: the last syllable fades.)
-    double startCost =
-        BoundaryCost(layout->pauseBefore[p]) + (layout->seg[p].weak ? kWeakStartCost : 0);
-    double innerSum = 0;
-    double freed[kMaxFreePauses];
-    int freedCount = 0;
-    double freedSum = 0;
+    double startCost = BoundaryCost(layout->pauseBefore[p], pass->boundaryClear) +
+                       (layout->seg[p].weak ? kWeakStartCost : 0);
     bool previousLong = false;
-    long long pauseAt[kTrackedPauses];  // speaking frames before the latest long pauses
-    int tracked = 0;
+    InnerPauses pauses;
+    pauses.count = 0;
+    pauses.untracked = 0;
     for (int q = p + 1; q <= qLast; ++q) {
         long long spoken = layout->spoken[q] - layout->spoken[p];
         if (spoken > longest && q > p + 1) {
@@ -153,53 +189,21 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
                 c = kFillerInsideCost;
             }
             previousLong = pause >= kInnerPauseFreeFrames;
-            innerSum += c;
-            if (c > 0 && freePauses > 0) {
+            if (c > 0 && pauses.count < kTrackedPauses) {
                 long long at = layout->spoken[q - 1] - layout->spoken[p];
-                if (tracked == kTrackedPauses) {
-                    for (int k = 1; k < tracked; ++k) {
-                        pauseAt[k - 1] = pauseAt[k];
-                    }
-                    --tracked;
-                }
-                pauseAt[tracked++] = at;
-                // The entry's marks excuse its longest pauses.
-                if (freedCount < freePauses) {
-                    freed[freedCount++] = c;
-                    freedSum += c;
-                } else {
-                    int smallest = 0;
-                    for (int k = 1; k < freedCount; ++k) {
-                        if (freed[k] < freed[smallest]) {
-                            smallest = k;
-                        }
-                    }
-                    if (c > freed[smallest]) {
-                        freedSum += c - freed[smallest];
-                        freed[smallest] = c;
-                    }
-                }
+                pauses.at[pauses.count] = at;
+                pauses.lnAt[pauses.count] = LnSoft(layout, at);
+                pauses.cost[pauses.count++] = c;
+            } else {
+                pauses.untracked += c;
             }
         }
         if (q < qFirst) {
             continue;
         }
         double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
-        double clauses = 0;
-        if (freePauses > 0 && tracked == 0) {
-            clauses = 2 * kUnpausedMarkCost;
-        } else if (freePauses > 0) {
-            double headCost = kClauseMissCost, tailCost = kClauseMissCost;
-            for (int k = 0; k < tracked; ++k) {
-                double head = ClauseMiss(pauseAt[k], spoken, headShare);
-                double tail = ClauseMiss(spoken - pauseAt[k], spoken, tailShare);
-                headCost = head < headCost ? head : headCost;
-                tailCost = tail < tailCost ? tail : tailCost;
-            }
-            clauses = headCost + tailCost;
-        }
-        visit(q, startCost + d * d + innerSum - freedSum + clauses +
-                     BoundaryCost(layout->pauseAfter[q - 1]));
+        visit(q, startCost + d * d + MatchMarks(layout, length, weight, &pauses, spoken) +
+                     BoundaryCost(layout->pauseAfter[q - 1], pass->boundaryClear));
     }
 }
 

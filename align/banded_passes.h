@@ -13,8 +13,13 @@
 #include <stddef.h>
 
 #include "align/speech_segments.h"
+#include "align/spoken_length.h"
 
 // Shared with the placement's doubts and the rates between the passes (frames are 10 ms).
+// A pause between entries this long is clear, whoever reads; one as long as most of the
+// reader's own pauses between entries is clear too, and at this length at the latest.
+const double kBoundaryClearShortest = 25;
+const double kBoundaryClearLongest = 50;
 const double kDurationSoftFrames = 30;    // keeps very short entries from weighing too much
 const double kInnerPauseFreeFrames = 12;  // a pause inside an entry shorter than this is free
 const int kMaxFreePauses = 8;             // marks that may each excuse a long pause
@@ -37,19 +42,21 @@ const int kLnTableSize = 8192;
 
 // One pass over the entries: what they are expected to take, and where it places them.
 struct AlignPass {
-    const double* expected;      // per entry, speaking frames
-    const double* expectedHead;  // per entry, speaking frames before its first mark
-    const double* expectedTail;  // per entry, speaking frames after its last mark
+    const SpokenLength* lengths;  // per entry, its morae and where its marks stand
+    const double* expected;       // per entry, speaking frames
+    const double* expectedHead;   // per entry, speaking frames before its first mark
+    const double* expectedTail;   // per entry, speaking frames after its last mark
     const int* freePauses;
-    int* bandLow;       // per row, first position
-    int* bandHigh;      // per row, last position
-    size_t* rowOffset;  // per row, where its back pointers start
-    int* back;          // per cell
-    int* startOf;       // per entry, first segment or -1
-    int* endOf;         // per entry, one past its last segment
-    float* forward;     // per cell, the least cost to get there (for the margins), or NULL
-    float* margin;      // per entry, see RunPass, or NULL
-    double* rows;       // two rows of costs, each as wide as the widest band
+    double boundaryClear;  // a pause this long (frames) is a clear boundary between entries
+    int* bandLow;          // per row, first position
+    int* bandHigh;         // per row, last position
+    size_t* rowOffset;     // per row, where its back pointers start
+    int* back;             // per cell
+    int* startOf;          // per entry, first segment or -1
+    int* endOf;            // per entry, one past its last segment
+    float* forward;        // per cell, the least cost to get there (for the margins), or NULL
+    float* margin;         // per entry, see RunPass, or NULL
+    double* rows;          // two rows of costs, each as wide as the widest band
     size_t widest;
 };
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,28 @@ struct Recording {
     }
 };
 
+// A text of clauses of these lengths in morae, a comma between each two.
+SpokenLength Clauses(std::initializer_list<double> morae) {
+    SpokenLength length;
+    memset(&length, 0, sizeof length);
+    for (double m : morae) {
+        if (length.morae > 0) {
+            length.markMorae[length.marks] = (float)length.morae;
+            length.markKind[length.marks++] = kMarkComma;
+            ++length.innerPauses;
+            length.moraeAfterLastPause = 0;
+        }
+        length.morae += m;
+        length.moraeAfterLastPause += m;
+        if (length.innerPauses == 0) {
+            length.moraeBeforeFirstPause = length.morae;
+        }
+    }
+    return length;
+}
+
 SpokenLength Plain(double morae) {
-    return SpokenLength{morae, 0, morae, morae};
+    return Clauses({morae});
 }
 
 std::vector<AlignedEntry> Align(const Recording& r, const std::vector<SpokenLength>& lengths,
@@ -122,7 +143,7 @@ TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
 }
 
 TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) {
-    const SpokenLength comma = {16, 1, 6, 10};  // はい、そうです。-like: a mark after 6 morae
+    const SpokenLength comma = Clauses({6, 10});  // はい、そうです。-like: a mark after 6 morae
     const struct {
         const char* label;
         std::vector<Span> speech;
@@ -227,7 +248,7 @@ TEST(Aligner, FlagsEveryEntryItMayHaveShiftedWhenCommasPauseLongerThanLines) {
         t += head + 0.8;
         speech.push_back({t, t + tail});
         t += tail + 0.3;
-        lengths.push_back({8 * (head + tail), 1, 8 * head, 8 * tail});
+        lengths.push_back(Clauses({8 * head, 8 * tail}));
     }
     Recording r(speech, t + 1);
     std::vector<AlignedEntry> entries = Align(r, lengths);
