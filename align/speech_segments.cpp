@@ -16,6 +16,9 @@ static const double kSpeechDriftDb = 12.0;  // how far below the whole's the spe
 static const int kOnsetReachFrames = 8;   // how far a run may grow into quieter frames at its edges
 static const int kShortestRunFrames = 2;  // shorter runs are clicks
 static const double kWeakBelowSpeechDb = 14.0;
+// ... and this far below the loudest words within a second of it.
+static const double kWeakBelowWordsDb = 10.0;
+static const int kWordsNearFrames = 100;
 // A run at least this long whose frames between the tenth and the ninetieth percentile of
 // its loudness lie within this many dB is steady: syllables swing 15 dB and more.
 static const int kSteadyShortestFrames = 50;
@@ -196,16 +199,44 @@ static bool Steady(const unsigned char* loud, int start, int end) {
     return high - low < 2 * kSteadySpreadDb;
 }
 
+// The loudest frame of each segment, in loudness steps.
+static int PeakOf(const unsigned char* loud, const SpeechSegment* seg) {
+    int peak = 0;
+    for (int i = seg->start; i < seg->end; ++i) {
+        peak = loud[i] > peak ? loud[i] : peak;
+    }
+    return peak;
+}
+
+// Whether a segment is much quieter than the speech near it: than the level of the speech
+// over several seconds, and than the words within a second after it, or failing those
+// before it (a quiet reader's soft first syllable is not a breath).
+static bool Weak(const unsigned char* loud, const NearLevels* near, const SpeechSegments* segments,
+                 size_t s) {
+    const SpeechSegment* seg = &segments->items[s];
+    int peak = PeakOf(loud, seg);
+    if (peak >=
+        near->speech[seg->start / kBlockFrames] - static_cast<int>(2 * kWeakBelowSpeechDb)) {
+        return false;
+    }
+    int words = 0;
+    for (size_t k = s + 1;
+         k < segments->count && segments->items[k].start - seg->end < kWordsNearFrames; ++k) {
+        int p = PeakOf(loud, &segments->items[k]);
+        words = p > words ? p : words;
+    }
+    for (size_t k = s;
+         words == 0 && k-- > 0 && seg->start - segments->items[k].end < kWordsNearFrames;) {
+        int p = PeakOf(loud, &segments->items[k]);
+        words = p > words ? p : words;
+    }
+    return words == 0 || peak < words - static_cast<int>(2 * kWeakBelowWordsDb);
+}
+
 static void MarkKinds(const unsigned char* loud, const NearLevels* near, SpeechSegments* segments) {
     for (size_t s = 0; s < segments->count; ++s) {
         SpeechSegment* seg = &segments->items[s];
-        int weakStep =
-            near->speech[seg->start / kBlockFrames] - static_cast<int>(2 * kWeakBelowSpeechDb);
-        int peak = 0;
-        for (int i = seg->start; i < seg->end; ++i) {
-            peak = loud[i] > peak ? loud[i] : peak;
-        }
-        seg->weak = peak < weakStep;
+        seg->weak = Weak(loud, near, segments, s);
         seg->steady = Steady(loud, seg->start, seg->end);
     }
 }
