@@ -17,7 +17,7 @@ static const double kUnpausedMarkCost = 0.3;
 static const double kUnpausedStopCost = 0.6;
 static const int kTrackedPauses = 32;  // long pauses beyond these inside an entry find no mark
 // What a pause no mark takes costs besides, near either end of an entry (see MatchMarks).
-static const double kEdgePauseCost = 1.5;
+static const double kEdgePauseCost = 1.0;
 static const double kBoundaryCost = 2.0;  // an entry edge with no pause beside it
 // Speech that belongs to no entry: each run of it (a filler, a cough, a sentence the script
 // lacks), less when it begins with a faint sound; and each second of it. Before the first
