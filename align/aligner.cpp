@@ -22,10 +22,8 @@ struct AlignerArrays {
     SpeechLayout layout;
     double* weight;  // per entry, morae (at least one)
     double* expected;
-    double* expectedHead;
-    double* expectedTail;
-    int* freePauses;
     float* margin;
+    float* cost;
     int* startOf;
     int* endOf;
     int* bandLow;       // per row (entries and one)
@@ -48,10 +46,8 @@ static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, Align
     a->layout.skipOuter = ArenaTake<double>(arena, segments + 1);
     a->weight = ArenaTake<double>(arena, count);
     a->expected = ArenaTake<double>(arena, count);
-    a->expectedHead = ArenaTake<double>(arena, count);
-    a->expectedTail = ArenaTake<double>(arena, count);
-    a->freePauses = ArenaTake<int>(arena, count);
     a->margin = ArenaTake<float>(arena, count);
+    a->cost = ArenaTake<float>(arena, count);
     a->startOf = ArenaTake<int>(arena, count);
     a->endOf = ArenaTake<int>(arena, count);
     a->bandLow = ArenaTake<int>(arena, count + 1);
@@ -94,8 +90,6 @@ static double SetWeights(const SpokenLength* lengths, size_t count, AlignerArray
     for (size_t i = 0; i < count; ++i) {
         a->weight[i] = lengths[i].morae > 1.0 ? lengths[i].morae : 1.0;
         totalWeight += a->weight[i];
-        a->freePauses[i] =
-            lengths[i].innerPauses < kMaxFreePauses ? lengths[i].innerPauses : kMaxFreePauses;
     }
     double framesPerMora = a->layout.spoken[a->layout.segments] / totalWeight;
     framesPerMora = framesPerMora < kFewestFramesPerMora ? kFewestFramesPerMora : framesPerMora;
@@ -104,15 +98,12 @@ static double SetWeights(const SpokenLength* lengths, size_t count, AlignerArray
 
 // The first pass's expectations: every entry at one rate, centred where the texts before it
 // would end.
-static void ExpectAtOneRate(const SpokenLength* lengths, size_t count, double framesPerMora,
-                            AlignerArrays* a) {
+static void ExpectAtOneRate(size_t count, double framesPerMora, AlignerArrays* a) {
     double sum = 0;
     for (size_t i = 0; i <= count; ++i) {
         a->centres[i] = sum * framesPerMora;
         if (i < count) {
             a->expected[i] = a->weight[i] * framesPerMora;
-            a->expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora;
-            a->expectedTail[i] = lengths[i].moraeAfterLastPause * framesPerMora;
             sum += a->weight[i];
         }
     }
@@ -148,8 +139,7 @@ static int CompareDoubles(const void* a, const void* b) {
 
 // The second pass's expectations: the speaking rate overall from the entries the first pass
 // placed, then near each entry; bands centred where the first pass put each entry.
-static void ExpectAtLearntRates(const SpokenLength* lengths, size_t count, double framesPerMora,
-                                AlignerArrays* a) {
+static void ExpectAtLearntRates(size_t count, double framesPerMora, AlignerArrays* a) {
     const long long* spoken = a->layout.spoken;
     const int* startOf = a->startOf;
     const int* endOf = a->endOf;
@@ -180,8 +170,6 @@ static void ExpectAtLearntRates(const SpokenLength* lengths, size_t count, doubl
             local = local < 0.6 ? 0.6 : (local > 1.6 ? 1.6 : local);
         }
         a->expected[i] = a->weight[i] * framesPerMora * local;
-        a->expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora * local;
-        a->expectedTail[i] = lengths[i].moraeAfterLastPause * framesPerMora * local;
     }
     for (size_t i = 0; i <= count; ++i) {
         int p = i < count ? (startOf[i] >= 0 ? startOf[i] : endOf[i]) : a->layout.segments;
@@ -194,15 +182,12 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
     FillSpeechLayout(speech, &a->layout);
     double framesPerMora = SetWeights(lengths, count, a);
     a->boundaryClear = kBoundaryClearShortest;
-    ExpectAtOneRate(lengths, count, framesPerMora, a);
+    ExpectAtOneRate(count, framesPerMora, a);
     for (int passNumber = 0; passNumber < 2; ++passNumber) {
         // The last pass also keeps the costs to each cell, for the margins.
         bool last = passNumber == 1;
         AlignPass pass = {lengths,
                           a->expected,
-                          a->expectedHead,
-                          a->expectedTail,
-                          a->freePauses,
                           a->boundaryClear,
                           a->bandLow,
                           a->bandHigh,
@@ -212,6 +197,7 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
                           a->endOf,
                           NULL,
                           last ? a->margin : NULL,
+                          last ? a->cost : NULL,
                           NULL,
                           0};
         size_t cells = SetBands(&a->layout, a->centres, count,
@@ -220,12 +206,11 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
             return kAlignOutOfMemory;
         }
         if (!last) {
-            ExpectAtLearntRates(lengths, count, framesPerMora, a);
+            ExpectAtLearntRates(count, framesPerMora, a);
             a->boundaryClear = LearnBoundaryClear(count, a);
         }
     }
-    EntryPlacement placement = {&a->layout,    a->expected, a->expectedHead, a->expectedTail,
-                                a->freePauses, a->margin,   a->startOf,      a->endOf};
+    EntryPlacement placement = {&a->layout, a->margin, a->cost, a->startOf, a->endOf};
     PlaceEntries(&placement, count, a->speechEnd, entries);
     return kAligned;
 }

@@ -379,6 +379,7 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
             pass->endOf[i] = 0;
             if (pass->margin) {
                 pass->margin[i] = 0;
+                pass->cost[i] = 0;
             }
         }
         return;
@@ -386,6 +387,14 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
     TraceBack(layout, count, pass);
     if (pass->margin) {
         Margins(layout, count, pass);
+        for (size_t i = 0; i < count; ++i) {
+            int p = pass->startOf[i], q = pass->endOf[i];
+            pass->cost[i] = 0;
+            if (p >= 0) {
+                VisitEnds(layout, pass, i, p, q, q,
+                          [&](int, double cost) { pass->cost[i] = static_cast<float>(cost); });
+            }
+        }
     }
 }
 

@@ -22,7 +22,6 @@ const double kBoundaryClearShortest = 25;
 const double kBoundaryClearLongest = 50;
 const double kDurationSoftFrames = 30;    // keeps very short entries from weighing too much
 const double kInnerPauseFreeFrames = 12;  // a pause inside an entry shorter than this is free
-const int kMaxFreePauses = 8;             // marks that may each excuse a long pause
 
 // The speech segments as the passes read them.
 struct SpeechLayout {
@@ -44,19 +43,17 @@ const int kLnTableSize = 8192;
 struct AlignPass {
     const SpokenLength* lengths;  // per entry, its morae and where its marks stand
     const double* expected;       // per entry, speaking frames
-    const double* expectedHead;   // per entry, speaking frames before its first mark
-    const double* expectedTail;   // per entry, speaking frames after its last mark
-    const int* freePauses;
-    double boundaryClear;  // a pause this long (frames) is a clear boundary between entries
-    int* bandLow;          // per row, first position
-    int* bandHigh;         // per row, last position
-    size_t* rowOffset;     // per row, where its back pointers start
-    int* back;             // per cell
-    int* startOf;          // per entry, first segment or -1
-    int* endOf;            // per entry, one past its last segment
-    float* forward;        // per cell, the least cost to get there (for the margins), or NULL
-    float* margin;         // per entry, see RunPass, or NULL
-    double* rows;          // two rows of costs, each as wide as the widest band
+    double boundaryClear;         // a pause this long (frames) is a clear boundary between entries
+    int* bandLow;                 // per row, first position
+    int* bandHigh;                // per row, last position
+    size_t* rowOffset;            // per row, where its back pointers start
+    int* back;                    // per cell
+    int* startOf;                 // per entry, first segment or -1
+    int* endOf;                   // per entry, one past its last segment
+    float* forward;  // per cell, the least cost to get there (for the margins), or NULL
+    float* margin;   // per entry, see RunPass, or NULL
+    float* cost;     // per entry, what its own place costs; with the margins
+    double* rows;    // two rows of costs, each as wide as the widest band
     size_t widest;
 };
 
@@ -71,6 +68,7 @@ size_t SetBands(const SpeechLayout* layout, const double* centre, size_t count, 
 
 // Fills the back pointers of rows 0..count and each entry's place; with pass->margin, also
 // how much worse the best placement is that starts the entry elsewhere (a quarter second or
-// more away). pass->back, pass->rows and, with the margins, pass->forward hold what SetBands
+// more away), and what each entry's own place costs (its speaking time, boundaries and
+// pauses). pass->back, pass->rows and, with the margins, pass->forward hold what SetBands
 // counted.
 void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass);

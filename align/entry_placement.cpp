@@ -1,90 +1,27 @@
 // Times and doubts from the passes' placement; see entry_placement.h.
 #include "align/entry_placement.h"
 
-#include <math.h>
-
 #include "align/entry_rules.h"
 #include "align/sound_frames.h"
 
-static const double kDoubtfulRatio = 1.6;    // speaking time beyond this ratio to the expected
-static const int kDoubtfulPauseFrames = 15;  // a boundary pause shorter than this
-static const double kDoubtfulMargin = 1.5;   // another start this little worse
-static const double kClauseAmissLn = 0.3;    // a first or last clause a third off its text's length
-static const size_t kBridgedEntries = 2;     // entries between two in doubt are in doubt too
+static const double kDoubtfulMargin = 2.0;  // another start this little worse
+static const double kDoubtfulCost = 4.0;    // a place that fits its entry this badly
+static const size_t kBridgedEntries = 1;    // an entry between two in doubt is in doubt too
 
-// Whether the speech before the entry's first long pause and after its last are both far
-// from what its text puts before its first mark and after its last: its pauses are most
-// likely another entry's marks, and the entry straddles a boundary.
-static bool ClausesAmiss(const EntryPlacement* at, size_t i) {
-    const SpeechLayout* layout = at->layout;
-    int first = at->startOf[i], end = at->endOf[i];
-    if (at->freePauses[i] == 0) {
-        return false;
-    }
-    int firstLong = -1, lastLong = -1;
-    for (int s = first + 1; s < end; ++s) {
-        if (layout->seg[s].start - layout->seg[s - 1].end >= kInnerPauseFreeFrames) {
-            firstLong = firstLong < 0 ? s : firstLong;
-            lastLong = s;
-        }
-    }
-    if (firstLong < 0) {
-        return false;
-    }
-    double head = static_cast<double>(layout->spoken[firstLong] - layout->spoken[first]);
-    double tail = static_cast<double>(layout->spoken[end] - layout->spoken[lastLong]);
-    double h = log((head + kDurationSoftFrames) / (at->expectedHead[i] + kDurationSoftFrames));
-    double t = log((tail + kDurationSoftFrames) / (at->expectedTail[i] + kDurationSoftFrames));
-    return fabs(h) > kClauseAmissLn && fabs(t) > kClauseAmissLn;
-}
-
-// Flags an entry whose speaking time is far from its text's, or whose start has another
-// place nearly as good; and both entries at a boundary without a clear pause, or next to an
-// entry that got no speech (either of them may be the one that is missing); and both entries
-// at the start of one whose first and last clauses are both far from its text's.
+// Flags an entry that got no speech of its own, whose start has another place nearly as good,
+// or whose place fits it badly.
 static void FlagDoubts(const EntryPlacement* at, size_t count, AlignedEntry* entries) {
-    const SpeechLayout* layout = at->layout;
     for (size_t i = 0; i < count; ++i) {
-        unsigned here = 0, before = 0;
         if (at->startOf[i] < 0) {
-            here |= kDoubtSqueezed;
-            before |= kDoubtWeak;
-            if (i + 1 < count) {
-                entries[i + 1].doubt |= kDoubtWeak;
-            }
-        } else {
-            int first = at->startOf[i], last = at->endOf[i] - 1;
-            double spoken = static_cast<double>(layout->spoken[last + 1] - layout->spoken[first]);
-            double ratio = spoken / at->expected[i];
-            if (ratio > kDoubtfulRatio || ratio < 1.0 / kDoubtfulRatio) {
-                here |= kDoubtWeak;
-            }
-            if (ClausesAmiss(at, i)) {
-                here |= kDoubtWeak;
-                before |= kDoubtWeak;
-            }
-            // Pauses as the alignment saw them: a faint breath in one does not shorten it.
-            if (layout->pauseBefore[first] < kDoubtfulPauseFrames ||
-                at->margin[i] < kDoubtfulMargin) {
-                here |= kDoubtWeak;
-                before |= kDoubtWeak;
-            }
-            if (layout->pauseAfter[last] < kDoubtfulPauseFrames) {
-                here |= kDoubtWeak;
-                if (i + 1 < count) {
-                    entries[i + 1].doubt |= kDoubtWeak;
-                }
-            }
-        }
-        entries[i].doubt |= here;
-        if (i > 0) {
-            entries[i - 1].doubt |= before;
+            entries[i].doubt |= kDoubtSqueezed;
+        } else if (at->margin[i] < kDoubtfulMargin || at->cost[i] > kDoubtfulCost) {
+            entries[i].doubt |= kDoubtWeak;
         }
     }
 }
 
-// One or two entries between doubtful ones are in the same trouble: a reader whose pauses
-// mislead the alignment seldom does so for one entry alone.
+// An entry between doubtful ones is in the same trouble: a reader whose pauses mislead the
+// alignment seldom does so for one entry alone.
 static void BridgeDoubts(size_t count, AlignedEntry* entries) {
     size_t lastDoubt = count;  // none yet
     for (size_t i = 0; i < count; ++i) {
