@@ -177,8 +177,9 @@ static void ExpectAtLearntRates(size_t count, double framesPerMora, AlignerArray
     }
 }
 
-static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLength* lengths,
-                                    size_t count, AlignerArrays* a, AlignedEntry* entries) {
+static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const unsigned char* loudness,
+                                    const SpokenLength* lengths, size_t count, AlignerArrays* a,
+                                    AlignedEntry* entries) {
     FillSpeechLayout(speech, &a->layout);
     double framesPerMora = SetWeights(lengths, count, a);
     a->boundaryClear = kBoundaryClearShortest;
@@ -210,7 +211,7 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
             a->boundaryClear = LearnBoundaryClear(count, a);
         }
     }
-    EntryPlacement placement = {&a->layout, a->margin, a->cost, a->startOf, a->endOf};
+    EntryPlacement placement = {&a->layout, loudness, a->margin, a->cost, a->startOf, a->endOf};
     PlaceEntries(&placement, count, a->speechEnd, entries);
     return kAligned;
 }
@@ -267,8 +268,8 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
                 CompleteMarks(&arrays.spokenLengths[k++]);
             }
         }
-        outcome =
-            AlignWithArrays(&speech, arrays.spokenLengths, spoken, &arrays, arrays.spokenEntries);
+        outcome = AlignWithArrays(&speech, frames->loudness, arrays.spokenLengths, spoken, &arrays,
+                                  arrays.spokenEntries);
         if (outcome == kAligned) {
             PlaceEmptyEntries(lengths, count, arrays.spokenEntries, arrays.speechEnd, entries);
         }

@@ -1,12 +1,22 @@
 // Times and doubts from the passes' placement; see entry_placement.h.
 #include "align/entry_placement.h"
 
+#include <math.h>
+
 #include "align/entry_rules.h"
 #include "align/sound_frames.h"
 
 static const double kDoubtfulMargin = 2.0;  // another start this little worse
 static const double kDoubtfulCost = 4.0;    // a place that fits its entry this badly
 static const size_t kBridgedEntries = 1;    // an entry between two in doubt is in doubt too
+// A first phrase said again: after a pause this long, at least this alike (a correlation of
+// the frames' loudness), of this many frames.
+static const int kRetakePauseFrames = 25;
+static const double kRetakeLikeness = 0.9;
+static const int kRetakeShortestFrames = 50;
+static const int kRetakeLongestFrames = 400;
+static const int kRetakeShiftFrames = 3;
+static const double kRetakeDepthDb = 24.0;
 
 // Flags an entry that got no speech of its own, whose start has another place nearly as good,
 // or whose place fits it badly.
@@ -85,14 +95,66 @@ static void ApplyTimingRules(AlignedEntry* entries, const long long* speechEnd, 
     }
 }
 
+// How alike two stretches of loudness of `length` frames are: their correlation, the second
+// shifted by up to kRetakeShiftFrames either way to the best of it. Frames are taken no
+// quieter than kRetakeDepthDb below the loudest of the first, and the last few are left
+// out, so that where each fades into its pause counts for nothing.
+static double Alike(const unsigned char* loud, int a, int b, int length) {
+    int peak = 0;
+    for (int t = 0; t < length; ++t) {
+        peak = loud[a + t] > peak ? loud[a + t] : peak;
+    }
+    double floor = peak - 2 * kRetakeDepthDb;
+    length -= kRetakeShiftFrames;
+    double best = -1;
+    for (int shift = -kRetakeShiftFrames; shift <= kRetakeShiftFrames; ++shift) {
+        double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+        for (int t = 0; t < length; ++t) {
+            double x = loud[a + t] > floor ? loud[a + t] : floor;
+            double y = loud[b + shift + t] > floor ? loud[b + shift + t] : floor;
+            sa += x;
+            sb += y;
+            saa += x * x;
+            sbb += y * y;
+            sab += x * y;
+        }
+        double cov = sab - sa * sb / length;
+        double va = saa - sa * sa / length, vb = sbb - sb * sb / length;
+        if (va > 0 && vb > 0 && cov / sqrt(va * vb) > best) {
+            best = cov / sqrt(va * vb);
+        }
+    }
+    return best;
+}
+
+// A reader who breaks off and reads the line again: the entry's speech up to its first long
+// pause is said again, loudness for loudness, right after it. Returns the segment where the
+// full take begins, or `first`.
+static int FullTake(const unsigned char* loud, const SpeechLayout* layout, int first, int end) {
+    const SpeechSegment* seg = layout->seg;
+    for (int s = first + 1; s < end; ++s) {
+        if (seg[s].start - seg[s - 1].end < kRetakePauseFrames) {
+            continue;
+        }
+        int length = seg[s - 1].end - seg[first].start;
+        if (length < kRetakeShortestFrames || length > kRetakeLongestFrames ||
+            seg[s].start + length + kRetakeShiftFrames > seg[end - 1].end ||
+            seg[s].start < kRetakeShiftFrames) {
+            return first;
+        }
+        return Alike(loud, seg[first].start, seg[s].start, length) >= kRetakeLikeness ? s : first;
+    }
+    return first;
+}
+
 void PlaceEntries(const EntryPlacement* at, size_t count, long long* speechEnd,
                   AlignedEntry* entries) {
     const SpeechSegment* seg = at->layout->seg;
     for (size_t i = 0; i < count; ++i) {
         entries[i].doubt = kDoubtNone;
         if (at->startOf[i] >= 0) {
-            entries[i].startMs =
-                seg[at->startOf[i]].start * static_cast<long long>(kFrameMilliseconds);
+            int first = FullTake(at->loudness, at->layout, at->startOf[i], at->endOf[i]);
+            entries[i].startMs = seg[first].start * static_cast<long long>(kFrameMilliseconds);
             speechEnd[i] = seg[at->endOf[i] - 1].end * static_cast<long long>(kFrameMilliseconds);
         }
     }

@@ -11,9 +11,10 @@
 // Where the last pass put each entry, and what the doubts are judged from.
 struct EntryPlacement {
     const SpeechLayout* layout;
-    const float* margin;  // how much worse the best placement is that starts it elsewhere
-    const float* cost;    // what its own place costs
-    const int* startOf;   // first segment, or -1 for an entry with no speech of its own
+    const unsigned char* loudness;  // the frames' (see SoundFrames)
+    const float* margin;            // how much worse the best placement is that starts it elsewhere
+    const float* cost;              // what its own place costs
+    const int* startOf;             // first segment, or -1 for an entry with no speech of its own
     const int* endOf;
 };
 
