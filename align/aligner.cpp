@@ -11,8 +11,9 @@
 #include "memory/arena.h"
 
 static const int kBandFramesFirst = 5000;   // reach of a row, in speaking time, first pass
-static const int kBandFramesSecond = 1000;  // around the first pass's placement
-static const int kLocalRateReach = 5;       // entries either side that set the local rate
+static const int kBandFramesSecond = 1000;  // around the placement of the pass before
+static const int kPasses = 3;
+static const int kLocalRateReach = 5;  // entries either side that set the local rate
 // Speech runs at 4 to 16 morae a second; a few lines after long music could say otherwise.
 static const double kFewestFramesPerMora = 6.0;
 static const double kMostFramesPerMora = 25.0;
@@ -137,6 +138,14 @@ static int CompareDoubles(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// Bands centred where the pass before put each entry.
+static void CentreOnPlaces(size_t count, AlignerArrays* a) {
+    for (size_t i = 0; i <= count; ++i) {
+        int p = i < count ? (a->startOf[i] >= 0 ? a->startOf[i] : a->endOf[i]) : a->layout.segments;
+        a->centres[i] = static_cast<double>(a->layout.spoken[p]);
+    }
+}
+
 // The second pass's expectations: the speaking rate overall from the entries the first pass
 // placed, then near each entry; bands centred where the first pass put each entry.
 static void ExpectAtLearntRates(size_t count, double framesPerMora, AlignerArrays* a) {
@@ -171,10 +180,7 @@ static void ExpectAtLearntRates(size_t count, double framesPerMora, AlignerArray
         }
         a->expected[i] = a->weight[i] * framesPerMora * local;
     }
-    for (size_t i = 0; i <= count; ++i) {
-        int p = i < count ? (startOf[i] >= 0 ? startOf[i] : endOf[i]) : a->layout.segments;
-        a->centres[i] = static_cast<double>(spoken[p]);
-    }
+    CentreOnPlaces(count, a);
 }
 
 static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const unsigned char* loudness,
@@ -184,12 +190,15 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const unsigned
     double framesPerMora = SetWeights(lengths, count, a);
     a->boundaryClear = kBoundaryClearShortest;
     ExpectAtOneRate(count, framesPerMora, a);
-    for (int passNumber = 0; passNumber < 2; ++passNumber) {
+    // A rough pass over all the speech; a fine one around it, at the rates it learnt; and a
+    // last one around that, with the pauses between entries that this reader makes.
+    for (int passNumber = 0; passNumber < kPasses; ++passNumber) {
         // The last pass also keeps the costs to each cell, for the margins.
-        bool last = passNumber == 1;
+        bool last = passNumber == kPasses - 1;
         AlignPass pass = {lengths,
                           a->expected,
                           a->boundaryClear,
+                          passNumber == 0,
                           a->bandLow,
                           a->bandHigh,
                           a->rowOffset,
@@ -202,13 +211,15 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const unsigned
                           NULL,
                           0};
         size_t cells = SetBands(&a->layout, a->centres, count,
-                                last ? kBandFramesSecond : kBandFramesFirst, &pass);
+                                passNumber == 0 ? kBandFramesFirst : kBandFramesSecond, &pass);
         if (!RunPassWithCells(&a->layout, count, cells, &pass)) {
             return kAlignOutOfMemory;
         }
-        if (!last) {
+        if (passNumber == 0) {
             ExpectAtLearntRates(count, framesPerMora, a);
+        } else if (!last) {
             a->boundaryClear = LearnBoundaryClear(count, a);
+            CentreOnPlaces(count, a);
         }
     }
     EntryPlacement placement = {&a->layout, loudness, a->margin, a->cost, a->startOf, a->endOf};

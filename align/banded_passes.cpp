@@ -17,7 +17,7 @@ static const double kUnpausedMarkCost = 0.3;
 static const double kUnpausedStopCost = 0.6;
 static const int kTrackedPauses = 32;  // long pauses beyond these inside an entry find no mark
 // What a pause no mark takes costs besides, near either end of an entry (see MatchMarks).
-static const double kEdgePauseCost = 1.0;
+static const double kEdgePauseCost = 1.25;
 static const double kBoundaryCost = 2.0;  // an entry edge with no pause beside it
 // Speech that belongs to no entry: each run of it (a filler, a cough, a sentence the script
 // lacks), less when it begins with a faint sound; and each second of it. Before the first
@@ -113,34 +113,60 @@ struct InnerPauses {
     double untracked;              // the costs of those beyond kTrackedPauses
 };
 
-static double MatchMarks(const SpeechLayout* layout, const SpokenLength* length, double weight,
+// An entry's marks as the matching reads them.
+struct EntryMarks {
+    int count;
+    double share[kMostMarks];     // of the entry's speaking time, from the nearer end
+    bool fromStart[kMostMarks];   // whether that end is the start
+    double unpaused[kMostMarks];  // what running through it costs
+    double allUnpaused;
+};
+
+static void ReadMarks(const SpokenLength* length, EntryMarks* marks) {
+    double weight = length->morae > 1.0 ? length->morae : 1.0;
+    marks->count = length->marks;
+    marks->allUnpaused = 0;
+    for (int k = 0; k < length->marks; ++k) {
+        double share = length->markMorae[k] / weight;
+        marks->fromStart[k] = share <= 0.5;
+        marks->share[k] = share <= 0.5 ? share : 1 - share;
+        marks->unpaused[k] =
+            length->markKind[k] == kMarkStop ? kUnpausedStopCost : kUnpausedMarkCost;
+        marks->allUnpaused += marks->unpaused[k];
+    }
+}
+
+static double MatchMarks(const SpeechLayout* layout, const EntryMarks* marks,
                          const InnerPauses* pauses, long long spoken) {
     const int n = pauses->count;
+    if (n == 0) {
+        return marks->allUnpaused + pauses->untracked;
+    }
     // A pause no mark takes, with less than a filler's speech before or after it: a filler
     // or a breath taken for the entry's own words.
     double cost[kTrackedPauses];
-    for (int j = 0; j < n; ++j) {
-        bool edge = pauses->at[j] < kFillerFrames || spoken - pauses->at[j] < kFillerFrames;
-        cost[j] = pauses->cost[j] + (edge ? kEdgePauseCost : 0);
-    }
     double row[kTrackedPauses + 1];
     row[0] = 0;
     for (int j = 0; j < n; ++j) {
+        bool edge = pauses->at[j] < kFillerFrames || spoken - pauses->at[j] < kFillerFrames;
+        cost[j] = pauses->cost[j] + (edge ? kEdgePauseCost : 0);
         row[j + 1] = row[j] + cost[j];
+    }
+    if (marks->count == 0) {
+        return row[n] + pauses->untracked;
     }
     double lnBefore[kTrackedPauses];  // ln(speaking frames after each pause + soft)
     for (int j = 0; j < n; ++j) {
         lnBefore[j] = LnSoft(layout, spoken - pauses->at[j]);
     }
-    for (int k = 0; k < length->marks; ++k) {
-        double share = length->markMorae[k] / weight;
-        bool fromStart = share <= 0.5;
-        double lnExpected = log((fromStart ? share : 1 - share) * spoken + kDurationSoftFrames);
-        double unpaused = length->markKind[k] == kMarkStop ? kUnpausedStopCost : kUnpausedMarkCost;
+    for (int k = 0; k < marks->count; ++k) {
+        const double* lnAt = marks->fromStart[k] ? pauses->lnAt : lnBefore;
+        double lnExpected = LnSoft(layout, static_cast<long long>(marks->share[k] * spoken + 0.5));
+        double unpaused = marks->unpaused[k];
         double diagonal = row[0];
         row[0] += unpaused;
         for (int j = 0; j < n; ++j) {
-            double d = ((fromStart ? pauses->lnAt[j] : lnBefore[j]) - lnExpected) / kClauseSpread;
+            double d = (lnAt[j] - lnExpected) * (1.0 / kClauseSpread);
             double matched = diagonal + d * d;
             double skipped = row[j] + cost[j];
             double unmatched = row[j + 1] + unpaused;
@@ -152,20 +178,39 @@ static double MatchMarks(const SpeechLayout* layout, const SpokenLength* length,
     return row[n] + pauses->untracked;
 }
 
+// Keeps the `most` costliest of the pauses seen in `excused`; returns by how much their sum
+// grew with a pause of cost c.
+static double Excuse(double c, int most, double* excused, int* count) {
+    if (*count < most) {
+        excused[(*count)++] = c;
+        return c;
+    }
+    int least = 0;
+    for (int k = 1; k < *count; ++k) {
+        least = excused[k] < excused[least] ? k : least;
+    }
+    if (*count == 0 || c <= excused[least]) {
+        return 0;
+    }
+    double grown = c - excused[least];
+    excused[least] = c;
+    return grown;
+}
+
 // Calls visit(q, cost) for each end q in [qFirst, qLast] of entry i begun at segment p (its
 // segments are p..q-1): the cost of its speaking time, its boundaries, and its inner pauses
-// as its marks explain them.
-template <typename Visit>
+// as its marks explain them; but not for an end whose cost would not be below ceiling(q).
+template <typename Ceiling, typename Visit>
 static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t i, int p,
-                      int qFirst, int qLast, Visit visit) {
+                      int qFirst, int qLast, Ceiling ceiling, Visit visit) {
     if (p >= layout->segments) {
         return;  // no speech left to begin with
     }
     double expected = pass->expected[i];
     double lnExpected = log(expected + kDurationSoftFrames);
     long long longest = static_cast<long long>(2.5 * expected) + 3 * kFramesPerSecond;
-    const SpokenLength* length = &pass->lengths[i];
-    double weight = length->morae > 1.0 ? length->morae : 1.0;
+    EntryMarks marks;
+    ReadMarks(&pass->lengths[i], &marks);
     // A faint sound (a breath, a click) before the words is unlikely to be where they begin.
     // (One after them may well be where they end: the last syllable fades.)
     double startCost = BoundaryCost(layout->pauseBefore[p], pass->boundaryClear) +
@@ -174,6 +219,11 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
     InnerPauses pauses;
     pauses.count = 0;
     pauses.untracked = 0;
+    // The rough pass's reckoning: each mark excuses one of the costliest pauses, wherever
+    // they stand.
+    double excused[kMostMarks];
+    int excusedCount = 0;
+    double innerSum = 0, excusedSum = 0;
     for (int q = p + 1; q <= qLast; ++q) {
         long long spoken = layout->spoken[q] - layout->spoken[p];
         if (spoken > longest && q > p + 1) {
@@ -189,7 +239,10 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
                 c = kFillerInsideCost;
             }
             previousLong = pause >= kInnerPauseFreeFrames;
-            if (c > 0 && pauses.count < kTrackedPauses) {
+            if (pass->rough && c > 0) {
+                innerSum += c;
+                excusedSum += Excuse(c, marks.count, excused, &excusedCount);
+            } else if (c > 0 && pauses.count < kTrackedPauses) {
                 long long at = layout->spoken[q - 1] - layout->spoken[p];
                 pauses.at[pauses.count] = at;
                 pauses.lnAt[pauses.count] = LnSoft(layout, at);
@@ -202,8 +255,16 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
             continue;
         }
         double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
-        visit(q, startCost + d * d + MatchMarks(layout, length, weight, &pauses, spoken) +
-                     BoundaryCost(layout->pauseAfter[q - 1], pass->boundaryClear));
+        double cost =
+            startCost + d * d + BoundaryCost(layout->pauseAfter[q - 1], pass->boundaryClear);
+        // The marks cost nothing at the least: an end that costs too much without them is
+        // not worth matching them for.
+        if (pass->rough) {
+            double unpaused = (marks.count - excusedCount) * kUnpausedMarkCost;
+            visit(q, cost + innerSum - excusedSum + unpaused);
+        } else if (cost < ceiling(q)) {
+            visit(q, cost + MatchMarks(layout, &marks, &pauses, spoken));
+        }
     }
 }
 
@@ -246,11 +307,13 @@ static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
             }
             double entry = HUGE_VAL;
             int qFirst = p + 1 > laterLow ? p + 1 : laterLow;
-            VisitEnds(layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
-                      [&](int q, double cost) {
-                          double through = cost + later[q - laterLow];
-                          entry = through < entry ? through : entry;
-                      });
+            VisitEnds(
+                layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
+                [&](int q) { return entry - later[q - laterLow]; },
+                [&](int q, double cost) {
+                    double through = cost + later[q - laterLow];
+                    entry = through < entry ? through : entry;
+                });
             finish = entry < finish ? entry : finish;
             here[p - low] = finish;
             runAfter = finish + seconds[p] < runAfter ? finish + seconds[p] : runAfter;
@@ -334,13 +397,15 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
                 nextBack[p - nextLow] = kFromEmpty;
             }
             int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
-            VisitEnds(layout, pass, i, p, qFirst, nextHigh < m ? nextHigh : m,
-                      [&](int q, double cost) {
-                          if (base + cost < next[q - nextLow]) {
-                              next[q - nextLow] = base + cost;
-                              nextBack[q - nextLow] = p;
-                          }
-                      });
+            VisitEnds(
+                layout, pass, i, p, qFirst, nextHigh < m ? nextHigh : m,
+                [&](int q) { return next[q - nextLow] - base; },
+                [&](int q, double cost) {
+                    if (base + cost < next[q - nextLow]) {
+                        next[q - nextLow] = base + cost;
+                        nextBack[q - nextLow] = p;
+                    }
+                });
         }
         // Speech after entry i that belongs to no entry: runs of it, each from where the
         // least it costs to open one lies.
@@ -391,8 +456,9 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
             int p = pass->startOf[i], q = pass->endOf[i];
             pass->cost[i] = 0;
             if (p >= 0) {
-                VisitEnds(layout, pass, i, p, q, q,
-                          [&](int, double cost) { pass->cost[i] = static_cast<float>(cost); });
+                VisitEnds(
+                    layout, pass, i, p, q, q, [](int) { return HUGE_VAL; },
+                    [&](int, double cost) { pass->cost[i] = static_cast<float>(cost); });
             }
         }
     }

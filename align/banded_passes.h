@@ -44,16 +44,19 @@ struct AlignPass {
     const SpokenLength* lengths;  // per entry, its morae and where its marks stand
     const double* expected;       // per entry, speaking frames
     double boundaryClear;         // a pause this long (frames) is a clear boundary between entries
-    int* bandLow;                 // per row, first position
-    int* bandHigh;                // per row, last position
-    size_t* rowOffset;            // per row, where its back pointers start
-    int* back;                    // per cell
-    int* startOf;                 // per entry, first segment or -1
-    int* endOf;                   // per entry, one past its last segment
-    float* forward;  // per cell, the least cost to get there (for the margins), or NULL
-    float* margin;   // per entry, see RunPass, or NULL
-    float* cost;     // per entry, what its own place costs; with the margins
-    double* rows;    // two rows of costs, each as wide as the widest band
+    // The first pass's rough reckoning of the marks: each excuses one of an entry's costliest
+    // pauses, wherever it stands. (The last pass matches them to the pauses in order.)
+    bool rough;
+    int* bandLow;       // per row, first position
+    int* bandHigh;      // per row, last position
+    size_t* rowOffset;  // per row, where its back pointers start
+    int* back;          // per cell
+    int* startOf;       // per entry, first segment or -1
+    int* endOf;         // per entry, one past its last segment
+    float* forward;     // per cell, the least cost to get there (for the margins), or NULL
+    float* margin;      // per entry, see RunPass, or NULL
+    float* cost;        // per entry, what its own place costs; with the margins
+    double* rows;       // two rows of costs, each as wide as the widest band
     size_t widest;
 };
 
