@@ -157,7 +157,9 @@ TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
     }
 }
 
-TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) {
+TEST(Aligner, PlacesEachEntryOnItsOwnSpeechWhereverTheReaderPausesOrLeavesTheScript) {
+    // Each case: what is said, the script's entries, and where each starts (-1: it was
+    // never read, and must be doubted).
     const SpokenLength comma = Clauses({6, 10});  // はい、そうです。-like: a mark after 6 morae
     const struct {
         const char* label;
@@ -190,13 +192,29 @@ TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) 
          {{1, 3}, {4.0, 4.4, 25}, {4.5, 6.5}, {7.5, 9.5}},
          {Plain(16), Plain(16), Plain(16)},
          {1000, 4500, 7500}},
+        {"a short first phrase, then a long pause, is the sentence's own",
+         {{1, 3.5}, {4.5, 4.85}, {6.0, 9.0}, {9.8, 12.3}},
+         {Plain(20), Clauses({3, 24}), Plain(20)},
+         {1000, 4500, 9800}},
+        {"a line never read",
+         {{1, 3}, {3.8, 6.8}, {7.5, 9.0}, {9.8, 12.3}, {13, 15}},
+         {Plain(16), Plain(24), Plain(20), Plain(12), Plain(20), Plain(16)},
+         {1000, 3800, -1, 7500, 9800, 13000}},
+        {"a line broken off after its first phrase and read again",
+         {{1, 3}, {3.8, 4.4, 0, 2}, {5.4, 6.0}, {6.5, 8.5}, {9.3, 11.3}},
+         {Plain(16), Clauses({5, 16}), Plain(16)},
+         {1000, 5400, 9300}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Recording r(c.speech, c.speech.back().to + 2);
         std::vector<AlignedEntry> entries = Align(r, c.lengths);
         for (size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
+            if (c.starts[i] < 0) {
+                EXPECT_NE(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+            } else {
+                EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
+            }
         }
         ExpectRulesKept(entries);
     }
@@ -229,43 +247,6 @@ TEST(Aligner, AnEntryWithNoTextTakesNoSpeechAndSitsInThePauseUndoubted) {
         }
     }
     ExpectRulesKept(entries);
-}
-
-TEST(Aligner, KeepsTheScriptsPlacesWhereTheReaderLeavesIt) {
-    // Each case: what is said, the script's entries, and where each starts (-1: it was
-    // never read, and must be doubted).
-    const struct {
-        const char* label;
-        std::vector<Span> speech;
-        std::vector<SpokenLength> lengths;
-        std::vector<long long> starts;
-    } cases[] = {
-        {"a short first phrase, then a long pause, is the sentence's own",
-         {{1, 3.5}, {4.5, 4.85}, {6.0, 9.0}, {9.8, 12.3}},
-         {Plain(20), Clauses({3, 24}), Plain(20)},
-         {1000, 4500, 9800}},
-        {"a line never read",
-         {{1, 3}, {3.8, 6.8}, {7.5, 9.0}, {9.8, 12.3}, {13, 15}},
-         {Plain(16), Plain(24), Plain(20), Plain(12), Plain(20), Plain(16)},
-         {1000, 3800, -1, 7500, 9800, 13000}},
-        {"a line broken off after its first phrase and read again",
-         {{1, 3}, {3.8, 4.4, 0, 2}, {5.4, 6.0}, {6.5, 8.5}, {9.3, 11.3}},
-         {Plain(16), Clauses({5, 16}), Plain(16)},
-         {1000, 5400, 9300}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        Recording r(c.speech, c.speech.back().to + 2);
-        std::vector<AlignedEntry> entries = Align(r, c.lengths);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (c.starts[i] < 0) {
-                EXPECT_NE(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
-            } else {
-                EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
-            }
-        }
-        ExpectRulesKept(entries);
-    }
 }
 
 TEST(Aligner, NamesTheOutcomeWhenThereIsNothingToAlign) {
