@@ -1,6 +1,8 @@
-// Aligning a script's entries to its recording; see aligner.h. Two banded passes: the first
-// over all the speech in proportion to the texts, the second around the first's placement,
-// with the speaking rate learnt from it near each entry. The placement and its doubts follow.
+// Aligning a script's entries to its recording; see aligner.h. Three banded passes: a rough
+// one over all the speech in proportion to the texts; one around its placement, with the
+// speaking rate learnt from it near each entry; and one around that, with the pause this
+// reader leaves between entries. The placement and its doubts follow; entries with no text
+// are placed last, in the pauses.
 #include "align/aligner.h"
 
 #include <stdlib.h>
@@ -33,7 +35,7 @@ struct AlignerArrays {
     double* centres;    // ... where each row's band is centred, in speaking frames
     long long* speechEnd;
     double boundaryClear;         // see AlignPass
-    int* boundaryPauses;          // per entry, the pause before it as the first pass placed it
+    int* boundaryPauses;          // per entry, the pause before it as the second pass placed it
     SpokenLength* spokenLengths;  // the entries with something to say, in order
     AlignedEntry* spokenEntries;  // ... and their places
 };
@@ -116,7 +118,7 @@ static int CompareInts(const void* a, const void* b) {
 }
 
 // How long a pause between entries must be to be clear: as long as four in five of those
-// the first pass put between entries that both took speech, within the bounds.
+// the pass before put between entries that both took speech, within the bounds.
 static double LearnBoundaryClear(size_t count, AlignerArrays* a) {
     int n = 0;
     for (size_t i = 1; i < count; ++i) {
