@@ -1,6 +1,8 @@
-// Aligning a script's entries to its recording; see aligner.h. Two banded passes: the first
-// over all the speech in proportion to the texts, the second around the first's placement,
-// with the speaking rate learnt from it near each entry. The placement and its doubts follow.
+// Aligning a script's entries to its recording; see aligner.h. Three banded passes: a rough
+// one over all the speech in proportion to the texts; one around its placement, with the
+// speaking rate learnt from it near each entry; and one around that, with the pause this
+// reader leaves between entries. The placement and its doubts follow; entries with no text
+// are placed last, in the pauses.
 #include "align/aligner.h"
 
 #include <stdlib.h>
@@ -11,8 +13,9 @@
 #include "memory/arena.h"
 
 static const int kBandFramesFirst = 5000;   // reach of a row, in speaking time, first pass
-static const int kBandFramesSecond = 1000;  // around the first pass's placement
-static const int kLocalRateReach = 5;       // entries either side that set the local rate
+static const int kBandFramesSecond = 1000;  // around the placement of the pass before
+static const int kPasses = 3;
+static const int kLocalRateReach = 5;  // entries either side that set the local rate
 // Speech runs at 4 to 16 morae a second; a few lines after long music could say otherwise.
 static const double kFewestFramesPerMora = 6.0;
 static const double kMostFramesPerMora = 25.0;
@@ -22,10 +25,8 @@ struct AlignerArrays {
     SpeechLayout layout;
     double* weight;  // per entry, morae (at least one)
     double* expected;
-    double* expectedHead;
-    double* expectedTail;
-    int* freePauses;
     float* margin;
+    float* cost;
     int* startOf;
     int* endOf;
     int* bandLow;       // per row (entries and one)
@@ -33,6 +34,10 @@ struct AlignerArrays {
     size_t* rowOffset;  // ...
     double* centres;    // ... where each row's band is centred, in speaking frames
     long long* speechEnd;
+    double boundaryClear;         // see AlignPass
+    int* boundaryPauses;          // per entry, the pause before it as the second pass placed it
+    SpokenLength* spokenLengths;  // the entries with something to say, in order
+    AlignedEntry* spokenEntries;  // ... and their places
 };
 
 static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, AlignerArrays* a) {
@@ -40,12 +45,12 @@ static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, Align
     a->layout.spoken = ArenaTake<long long>(arena, segments + 1);
     a->layout.pauseBefore = ArenaTake<int>(arena, segments);
     a->layout.pauseAfter = ArenaTake<int>(arena, segments);
+    a->layout.skipInner = ArenaTake<double>(arena, segments + 1);
+    a->layout.skipOuter = ArenaTake<double>(arena, segments + 1);
     a->weight = ArenaTake<double>(arena, count);
     a->expected = ArenaTake<double>(arena, count);
-    a->expectedHead = ArenaTake<double>(arena, count);
-    a->expectedTail = ArenaTake<double>(arena, count);
-    a->freePauses = ArenaTake<int>(arena, count);
     a->margin = ArenaTake<float>(arena, count);
+    a->cost = ArenaTake<float>(arena, count);
     a->startOf = ArenaTake<int>(arena, count);
     a->endOf = ArenaTake<int>(arena, count);
     a->bandLow = ArenaTake<int>(arena, count + 1);
@@ -53,6 +58,9 @@ static void TakeAlignerArrays(Arena* arena, size_t count, size_t segments, Align
     a->rowOffset = ArenaTake<size_t>(arena, count + 1);
     a->centres = ArenaTake<double>(arena, count + 1);
     a->speechEnd = ArenaTake<long long>(arena, count);
+    a->boundaryPauses = ArenaTake<int>(arena, count);
+    a->spokenLengths = ArenaTake<SpokenLength>(arena, count);
+    a->spokenEntries = ArenaTake<AlignedEntry>(arena, count);
 }
 
 // A pass's cells, whose number its bands set.
@@ -85,8 +93,6 @@ static double SetWeights(const SpokenLength* lengths, size_t count, AlignerArray
     for (size_t i = 0; i < count; ++i) {
         a->weight[i] = lengths[i].morae > 1.0 ? lengths[i].morae : 1.0;
         totalWeight += a->weight[i];
-        a->freePauses[i] =
-            lengths[i].innerPauses < kMaxFreePauses ? lengths[i].innerPauses : kMaxFreePauses;
     }
     double framesPerMora = a->layout.spoken[a->layout.segments] / totalWeight;
     framesPerMora = framesPerMora < kFewestFramesPerMora ? kFewestFramesPerMora : framesPerMora;
@@ -95,18 +101,38 @@ static double SetWeights(const SpokenLength* lengths, size_t count, AlignerArray
 
 // The first pass's expectations: every entry at one rate, centred where the texts before it
 // would end.
-static void ExpectAtOneRate(const SpokenLength* lengths, size_t count, double framesPerMora,
-                            AlignerArrays* a) {
+static void ExpectAtOneRate(size_t count, double framesPerMora, AlignerArrays* a) {
     double sum = 0;
     for (size_t i = 0; i <= count; ++i) {
         a->centres[i] = sum * framesPerMora;
         if (i < count) {
             a->expected[i] = a->weight[i] * framesPerMora;
-            a->expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora;
-            a->expectedTail[i] = lengths[i].moraeAfterLastPause * framesPerMora;
             sum += a->weight[i];
         }
     }
+}
+
+static int CompareInts(const void* a, const void* b) {
+    int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// How long a pause between entries must be to be clear: as long as four in five of those
+// the pass before put between entries that both took speech, within the bounds.
+static double LearnBoundaryClear(size_t count, AlignerArrays* a) {
+    int n = 0;
+    for (size_t i = 1; i < count; ++i) {
+        if (a->startOf[i] >= 0 && a->startOf[i - 1] >= 0) {
+            a->boundaryPauses[n++] = a->layout.pauseBefore[a->startOf[i]];
+        }
+    }
+    if (n == 0) {
+        return kBoundaryClearShortest;
+    }
+    qsort(a->boundaryPauses, n, sizeof(int), CompareInts);
+    double clear = a->boundaryPauses[n / 5];
+    clear = clear < kBoundaryClearShortest ? kBoundaryClearShortest : clear;
+    return clear > kBoundaryClearLongest ? kBoundaryClearLongest : clear;
 }
 
 static int CompareDoubles(const void* a, const void* b) {
@@ -114,10 +140,17 @@ static int CompareDoubles(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// Bands centred where the pass before put each entry.
+static void CentreOnPlaces(size_t count, AlignerArrays* a) {
+    for (size_t i = 0; i <= count; ++i) {
+        int p = i < count ? (a->startOf[i] >= 0 ? a->startOf[i] : a->endOf[i]) : a->layout.segments;
+        a->centres[i] = static_cast<double>(a->layout.spoken[p]);
+    }
+}
+
 // The second pass's expectations: the speaking rate overall from the entries the first pass
 // placed, then near each entry; bands centred where the first pass put each entry.
-static void ExpectAtLearntRates(const SpokenLength* lengths, size_t count, double framesPerMora,
-                                AlignerArrays* a) {
+static void ExpectAtLearntRates(size_t count, double framesPerMora, AlignerArrays* a) {
     const long long* spoken = a->layout.spoken;
     const int* startOf = a->startOf;
     const int* endOf = a->endOf;
@@ -148,27 +181,26 @@ static void ExpectAtLearntRates(const SpokenLength* lengths, size_t count, doubl
             local = local < 0.6 ? 0.6 : (local > 1.6 ? 1.6 : local);
         }
         a->expected[i] = a->weight[i] * framesPerMora * local;
-        a->expectedHead[i] = lengths[i].moraeBeforeFirstPause * framesPerMora * local;
-        a->expectedTail[i] = lengths[i].moraeAfterLastPause * framesPerMora * local;
     }
-    for (size_t i = 0; i <= count; ++i) {
-        int p = i < count ? (startOf[i] >= 0 ? startOf[i] : endOf[i]) : a->layout.segments;
-        a->centres[i] = static_cast<double>(spoken[p]);
-    }
+    CentreOnPlaces(count, a);
 }
 
-static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLength* lengths,
-                                    size_t count, AlignerArrays* a, AlignedEntry* entries) {
+static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const unsigned char* loudness,
+                                    const SpokenLength* lengths, size_t count, AlignerArrays* a,
+                                    AlignedEntry* entries) {
     FillSpeechLayout(speech, &a->layout);
     double framesPerMora = SetWeights(lengths, count, a);
-    ExpectAtOneRate(lengths, count, framesPerMora, a);
-    for (int passNumber = 0; passNumber < 2; ++passNumber) {
+    a->boundaryClear = kBoundaryClearShortest;
+    ExpectAtOneRate(count, framesPerMora, a);
+    // A rough pass over all the speech; a fine one around it, at the rates it learnt; and a
+    // last one around that, with the pauses between entries that this reader makes.
+    for (int passNumber = 0; passNumber < kPasses; ++passNumber) {
         // The last pass also keeps the costs to each cell, for the margins.
-        bool last = passNumber == 1;
-        AlignPass pass = {a->expected,
-                          a->expectedHead,
-                          a->expectedTail,
-                          a->freePauses,
+        bool last = passNumber == kPasses - 1;
+        AlignPass pass = {lengths,
+                          a->expected,
+                          a->boundaryClear,
+                          passNumber == 0,
                           a->bandLow,
                           a->bandHigh,
                           a->rowOffset,
@@ -177,26 +209,55 @@ static AlignOutcome AlignWithArrays(const SpeechSegments* speech, const SpokenLe
                           a->endOf,
                           NULL,
                           last ? a->margin : NULL,
+                          last ? a->cost : NULL,
                           NULL,
                           0};
         size_t cells = SetBands(&a->layout, a->centres, count,
-                                last ? kBandFramesSecond : kBandFramesFirst, &pass);
+                                passNumber == 0 ? kBandFramesFirst : kBandFramesSecond, &pass);
         if (!RunPassWithCells(&a->layout, count, cells, &pass)) {
             return kAlignOutOfMemory;
         }
-        if (!last) {
-            ExpectAtLearntRates(lengths, count, framesPerMora, a);
+        if (passNumber == 0) {
+            ExpectAtLearntRates(count, framesPerMora, a);
+        } else if (!last) {
+            a->boundaryClear = LearnBoundaryClear(count, a);
+            CentreOnPlaces(count, a);
         }
     }
-    EntryPlacement placement = {&a->layout,    a->expected, a->expectedHead, a->expectedTail,
-                                a->freePauses, a->margin,   a->startOf,      a->endOf};
+    EntryPlacement placement = {&a->layout, loudness, a->margin, a->cost, a->startOf, a->endOf};
     PlaceEntries(&placement, count, a->speechEnd, entries);
     return kAligned;
 }
 
+// A length given without the places of its marks, only how many there are and the morae
+// before the first and after the last: its first and last marks where those put them.
+static void CompleteMarks(SpokenLength* length) {
+    if (length->marks > 0 || length->innerPauses <= 0) {
+        return;
+    }
+    length->markMorae[0] = static_cast<float>(length->moraeBeforeFirstPause);
+    length->markKind[0] = kMarkComma;
+    length->marks = 1;
+    if (length->innerPauses >= 2) {
+        length->markMorae[1] = static_cast<float>(length->morae - length->moraeAfterLastPause);
+        length->markKind[1] = kMarkComma;
+        length->marks = 2;
+    }
+}
+
+// Entries with something to say; an entry with no text takes no speech.
+static size_t CountSpoken(const SpokenLength* lengths, size_t count) {
+    size_t spoken = 0;
+    for (size_t i = 0; i < count; ++i) {
+        spoken += lengths[i].morae > 0;
+    }
+    return spoken;
+}
+
 AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths, size_t count,
                           AlignedEntry* entries) {
-    if (count == 0) {
+    const size_t spoken = CountSpoken(lengths, count);
+    if (spoken == 0) {
         return kAlignNoEntries;
     }
     SpeechSegments speech;
@@ -210,11 +271,21 @@ AlignOutcome AlignEntries(const SoundFrames* frames, const SpokenLength* lengths
     Arena arena;
     BeginArena(&arena);
     AlignerArrays arrays;
-    TakeAlignerArrays(&arena, count, speech.count, &arrays);
+    TakeAlignerArrays(&arena, spoken, speech.count, &arrays);
     AlignOutcome outcome = kAlignOutOfMemory;
     if (AllocateArena(&arena)) {
-        TakeAlignerArrays(&arena, count, speech.count, &arrays);
-        outcome = AlignWithArrays(&speech, lengths, count, &arrays, entries);
+        TakeAlignerArrays(&arena, spoken, speech.count, &arrays);
+        for (size_t i = 0, k = 0; i < count; ++i) {
+            if (lengths[i].morae > 0) {
+                arrays.spokenLengths[k] = lengths[i];
+                CompleteMarks(&arrays.spokenLengths[k++]);
+            }
+        }
+        outcome = AlignWithArrays(&speech, frames->loudness, arrays.spokenLengths, spoken, &arrays,
+                                  arrays.spokenEntries);
+        if (outcome == kAligned) {
+            PlaceEmptyEntries(lengths, count, arrays.spokenEntries, arrays.speechEnd, entries);
+        }
     }
     FreeArena(&arena);
     FreeSpeechSegments(&speech);

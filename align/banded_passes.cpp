@@ -7,15 +7,24 @@
 
 // Costs (frames are 10 ms).
 static const double kDurationSpread = 0.3;  // natural log of speaking-time ratio per unit of cost
-static const double kInnerPauseCost = 3.0;  // a long pause inside an entry where no mark stands
+static const double kInnerPauseCost = 1.5;  // a long pause inside an entry where no mark stands
 static const double kInnerPauseFullFrames = 40;
-static const double kHeadShare = 0.4;  // a mark's pause comes after at least this share of its lead
-static const double kBoundaryCost = 2.0;        // an entry edge with no pause beside it
-static const double kBoundaryClearFrames = 50;  // a pause this long is a clear boundary
-static const double kSkipCost = 0.6;            // speech that belongs to no entry: each segment
-static const double kSkipWeakCost = 0.2;        // ... a faint one
-static const double kSkipCostPerSecond = 0.8;   // ... and each second of it
-static const double kSkipOuterCost = 0.6;       // before the first entry or after the last (music)
+// A pause that lies from where its mark stands by a factor e^kClauseSpread of the speaking time
+// on the mark's nearer side costs 1.
+static const double kClauseSpread = 0.35;
+// A mark the reader runs through: a comma, a full stop.
+static const double kUnpausedMarkCost = 0.3;
+static const double kUnpausedStopCost = 0.6;
+static const int kTrackedPauses = 32;  // long pauses beyond these inside an entry find no mark
+// What a pause no mark takes costs besides, near either end of an entry (see MatchMarks).
+static const double kEdgePauseCost = 1.25;
+static const double kBoundaryCost = 2.0;  // an entry edge with no pause beside it
+// Speech that belongs to no entry: each run of it (a filler, a cough, a sentence the script
+// lacks), less when it begins with a faint sound; and each second of it. Before the first
+// entry and after the last, a steady sound (music) costs little a second.
+static const double kSkipRunCost = 1.0;
+static const double kSkipWeakRunCost = 0.2;
+static const double kSkipCostPerSecond = 0.8;
 static const double kSkipOuterPerSecond = 0.05;
 // A short run of speech between two long pauses inside an entry (a filler in a hesitation)
 // makes the second of them cost no more than this.
@@ -25,9 +34,13 @@ static const double kEmptyEntryCost = 6.0;  // an entry given no speech
 static const double kWeakStartCost = 3.0;   // an entry that begins with a faint sound
 static const int kMarginFrames = 25;        // another start counts as elsewhere this far away
 
-static const int kNone = -3;      // unreachable
-static const int kFromSkip = -1;  // back pointers that are not a segment position
+static const int kNone = -3;  // back pointers that are not a segment position: unreachable
 static const int kFromEmpty = -2;
+static const int kFromSkipBase = -4;  // a run of skipped segments from p: kFromSkipBase - p
+
+static int FromSkip(int p) {
+    return kFromSkipBase - p;
+}
 
 void FillSpeechLayout(const SpeechSegments* speech, SpeechLayout* layout) {
     const int m = static_cast<int>(speech->count);
@@ -44,6 +57,15 @@ void FillSpeechLayout(const SpeechSegments* speech, SpeechLayout* layout) {
         if (!speech->items[s].weak) {
             lastStrongEnd = speech->items[s].end;
         }
+    }
+    layout->skipInner[0] = 0;
+    layout->skipOuter[0] = 0;
+    for (int s = 0; s < m; ++s) {
+        const SpeechSegment* seg = &speech->items[s];
+        double seconds = static_cast<double>(seg->end - seg->start) / kFramesPerSecond;
+        layout->skipInner[s + 1] = layout->skipInner[s] + kSkipCostPerSecond * seconds;
+        double outer = seg->steady || seg->weak ? kSkipOuterPerSecond : kSkipCostPerSecond;
+        layout->skipOuter[s + 1] = layout->skipOuter[s] + outer * seconds;
     }
     int nextStrongStart = speech->items[m - 1].end + 1000;
     for (int s = m - 1; s >= 0; --s) {
@@ -66,44 +88,142 @@ static double Ramp(double value, double from, double to) {
     return t < 0 ? 0 : (t > 1 ? 1 : t);
 }
 
-static double BoundaryCost(int pauseFrames) {
-    return kBoundaryCost * Ramp(kBoundaryClearFrames - pauseFrames, 0, kBoundaryClearFrames - 5);
+static double BoundaryCost(int pauseFrames, double clearFrames) {
+    return kBoundaryCost * Ramp(clearFrames - pauseFrames, 0, clearFrames - 5);
 }
 
-static double SkipCost(const SpeechSegment* s, bool outer) {
-    double seconds = static_cast<double>(s->end - s->start) / kFramesPerSecond;
-    if (outer) {
-        return kSkipOuterCost + kSkipOuterPerSecond * seconds;
+// What a run of skipped speech costs for beginning at segment s, whatever its length.
+static double RunToll(const SpeechSegment* s) {
+    return s->weak ? kSkipWeakRunCost : kSkipRunCost;
+}
+
+static const double* SkipSeconds(const SpeechLayout* layout, bool outer) {
+    return outer ? layout->skipOuter : layout->skipInner;
+}
+
+// The least cost of matching an entry's marks, in order, to its long inner pauses: a pause
+// matched to a mark costs how far its place lies from the mark's share of the entry's
+// speaking time (measured from the nearer end, in log ratio); a mark with no pause costs what
+// running through it does; a pause with no mark costs its own cost.
+struct InnerPauses {
+    int count;
+    long long at[kTrackedPauses];  // speaking frames before each
+    double lnAt[kTrackedPauses];   // ln(at + soft)
+    double cost[kTrackedPauses];   // when no mark takes it
+    double untracked;              // the costs of those beyond kTrackedPauses
+};
+
+// An entry's marks as the matching reads them.
+struct EntryMarks {
+    int count;
+    double share[kMostMarks];     // of the entry's speaking time, from the nearer end
+    bool fromStart[kMostMarks];   // whether that end is the start
+    double unpaused[kMostMarks];  // what running through it costs
+    double allUnpaused;
+};
+
+static void ReadMarks(const SpokenLength* length, EntryMarks* marks) {
+    double weight = length->morae > 1.0 ? length->morae : 1.0;
+    marks->count = length->marks;
+    marks->allUnpaused = 0;
+    for (int k = 0; k < length->marks; ++k) {
+        double share = length->markMorae[k] / weight;
+        marks->fromStart[k] = share <= 0.5;
+        marks->share[k] = share <= 0.5 ? share : 1 - share;
+        marks->unpaused[k] =
+            length->markKind[k] == kMarkStop ? kUnpausedStopCost : kUnpausedMarkCost;
+        marks->allUnpaused += marks->unpaused[k];
     }
-    return (s->weak ? kSkipWeakCost : kSkipCost) + kSkipCostPerSecond * seconds;
+}
+
+static double MatchMarks(const SpeechLayout* layout, const EntryMarks* marks,
+                         const InnerPauses* pauses, long long spoken) {
+    const int n = pauses->count;
+    if (n == 0) {
+        return marks->allUnpaused + pauses->untracked;
+    }
+    // A pause no mark takes, with less than a filler's speech before or after it: a filler
+    // or a breath taken for the entry's own words.
+    double cost[kTrackedPauses];
+    double row[kTrackedPauses + 1];
+    row[0] = 0;
+    for (int j = 0; j < n; ++j) {
+        bool edge = pauses->at[j] < kFillerFrames || spoken - pauses->at[j] < kFillerFrames;
+        cost[j] = pauses->cost[j] + (edge ? kEdgePauseCost : 0);
+        row[j + 1] = row[j] + cost[j];
+    }
+    if (marks->count == 0) {
+        return row[n] + pauses->untracked;
+    }
+    double lnBefore[kTrackedPauses];  // ln(speaking frames after each pause + soft)
+    for (int j = 0; j < n; ++j) {
+        lnBefore[j] = LnSoft(layout, spoken - pauses->at[j]);
+    }
+    for (int k = 0; k < marks->count; ++k) {
+        const double* lnAt = marks->fromStart[k] ? pauses->lnAt : lnBefore;
+        double lnExpected = LnSoft(layout, static_cast<long long>(marks->share[k] * spoken + 0.5));
+        double unpaused = marks->unpaused[k];
+        double diagonal = row[0];
+        row[0] += unpaused;
+        for (int j = 0; j < n; ++j) {
+            double d = (lnAt[j] - lnExpected) * (1.0 / kClauseSpread);
+            double matched = diagonal + d * d;
+            double skipped = row[j] + cost[j];
+            double unmatched = row[j + 1] + unpaused;
+            diagonal = row[j + 1];
+            double best = matched < skipped ? matched : skipped;
+            row[j + 1] = best < unmatched ? best : unmatched;
+        }
+    }
+    return row[n] + pauses->untracked;
+}
+
+// Keeps the `most` costliest of the pauses seen in `excused`; returns by how much their sum
+// grew with a pause of cost c.
+static double Excuse(double c, int most, double* excused, int* count) {
+    if (*count < most) {
+        excused[(*count)++] = c;
+        return c;
+    }
+    int least = 0;
+    for (int k = 1; k < *count; ++k) {
+        least = excused[k] < excused[least] ? k : least;
+    }
+    if (*count == 0 || c <= excused[least]) {
+        return 0;
+    }
+    double grown = c - excused[least];
+    excused[least] = c;
+    return grown;
 }
 
 // Calls visit(q, cost) for each end q in [qFirst, qLast] of entry i begun at segment p (its
-// segments are p..q-1): the cost of its speaking time, its boundaries and its inner pauses.
-template <typename Visit>
+// segments are p..q-1): the cost of its speaking time, its boundaries, and its inner pauses
+// as its marks explain them; but not for an end whose cost would not be below ceiling(q).
+template <typename Ceiling, typename Visit>
 static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t i, int p,
-                      int qFirst, int qLast, Visit visit) {
+                      int qFirst, int qLast, Ceiling ceiling, Visit visit) {
     if (p >= layout->segments) {
         return;  // no speech left to begin with
     }
     double expected = pass->expected[i];
     double lnExpected = log(expected + kDurationSoftFrames);
     long long longest = static_cast<long long>(2.5 * expected) + 3 * kFramesPerSecond;
-    int freePauses = pass->freePauses[i];
+    EntryMarks marks;
+    ReadMarks(&pass->lengths[i], &marks);
     // A faint sound (a breath, a click) before the words is unlikely to be where they begin.
     // (One after them may well be where they end: the last syllable fades.)
-    double startCost =
-        BoundaryCost(layout->pauseBefore[p]) + (layout->seg[p].weak ? kWeakStartCost : 0);
-    double innerSum = 0;
-    double freed[kMaxFreePauses];
-    int freedCount = 0;
-    double freedSum = 0;
-    bool longSeen = false;
+    double startCost = BoundaryCost(layout->pauseBefore[p], pass->boundaryClear) +
+                       (layout->seg[p].weak ? kWeakStartCost : 0);
     bool previousLong = false;
-    double headNeeded = kHeadShare * pass->expectedHead[i];
-    double tailNeeded = kHeadShare * pass->expectedTail[i];
-    long long lastLongAt = -1;   // speaking frames before the last long pause
-    double lastLongExcused = 0;  // its cost, if the entry's marks excused it
+    InnerPauses pauses;
+    pauses.count = 0;
+    pauses.untracked = 0;
+    // The rough pass's reckoning: each mark excuses one of the costliest pauses, wherever
+    // they stand.
+    double excused[kMostMarks];
+    int excusedCount = 0;
+    double innerSum = 0, excusedSum = 0;
     for (int q = p + 1; q <= qLast; ++q) {
         long long spoken = layout->spoken[q] - layout->spoken[p];
         if (spoken > longest && q > p + 1) {
@@ -119,47 +239,32 @@ static void VisitEnds(const SpeechLayout* layout, const AlignPass* pass, size_t 
                 c = kFillerInsideCost;
             }
             previousLong = pause >= kInnerPauseFreeFrames;
-            innerSum += c;
-            // The entry's marks excuse its longest pauses; not a first one that comes too
-            // soon for its first mark (a filler before the line).
-            bool excusable = true;
-            if (c > 0 && !longSeen) {
-                longSeen = true;
-                excusable = layout->spoken[q - 1] - layout->spoken[p] >= headNeeded;
-            }
-            if (c > 0) {
-                lastLongAt = layout->spoken[q - 1];
-                lastLongExcused = freePauses > 0 && excusable ? c : 0;
-            }
-            if (freePauses > 0 && c > 0 && excusable) {
-                if (freedCount < freePauses) {
-                    freed[freedCount++] = c;
-                    freedSum += c;
-                } else {
-                    int smallest = 0;
-                    for (int k = 1; k < freedCount; ++k) {
-                        if (freed[k] < freed[smallest]) {
-                            smallest = k;
-                        }
-                    }
-                    if (c > freed[smallest]) {
-                        freedSum += c - freed[smallest];
-                        freed[smallest] = c;
-                    }
-                }
+            if (pass->rough && c > 0) {
+                innerSum += c;
+                excusedSum += Excuse(c, marks.count, excused, &excusedCount);
+            } else if (c > 0 && pauses.count < kTrackedPauses) {
+                long long at = layout->spoken[q - 1] - layout->spoken[p];
+                pauses.at[pauses.count] = at;
+                pauses.lnAt[pauses.count] = LnSoft(layout, at);
+                pauses.cost[pauses.count++] = c;
+            } else {
+                pauses.untracked += c;
             }
         }
         if (q < qFirst) {
             continue;
         }
         double d = (LnSoft(layout, spoken) - lnExpected) / kDurationSpread;
-        // Nor a last one that leaves too little after it (a filler after the line).
-        double tailCost = 0;
-        if (lastLongAt >= 0 && layout->spoken[q] - lastLongAt < tailNeeded) {
-            tailCost = lastLongExcused;
+        double cost =
+            startCost + d * d + BoundaryCost(layout->pauseAfter[q - 1], pass->boundaryClear);
+        // The marks cost nothing at the least: an end that costs too much without them is
+        // not worth matching them for.
+        if (pass->rough) {
+            double unpaused = (marks.count - excusedCount) * kUnpausedMarkCost;
+            visit(q, cost + innerSum - excusedSum + unpaused);
+        } else if (cost < ceiling(q)) {
+            visit(q, cost + MatchMarks(layout, &marks, &pauses, spoken));
         }
-        visit(q, startCost + d * d + innerSum - freedSum + tailCost +
-                     BoundaryCost(layout->pauseAfter[q - 1]));
     }
 }
 
@@ -176,9 +281,11 @@ static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
     double* later = pass->rows;  // row i+1 of the costs to finish
     double* here = pass->rows + pass->widest;
     int low = pass->bandLow[count], high = pass->bandHigh[count];
+    const double* outerSeconds = layout->skipOuter;
     later[high - low] = high == m ? 0 : HUGE_VAL;
     for (int p = high - 1; p >= low; --p) {
-        later[p - low] = later[p + 1 - low] + SkipCost(&layout->seg[p], true);
+        later[p - low] =
+            high == m ? RunToll(&layout->seg[p]) + outerSeconds[m] - outerSeconds[p] : HUGE_VAL;
     }
     for (size_t i = count; i-- > 0;) {
         int laterLow = low, laterHigh = high;
@@ -187,11 +294,12 @@ static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
         const float* forward = pass->forward + pass->rowOffset[i];
         int chosen = pass->startOf[i];
         double best = HUGE_VAL, elsewhere = HUGE_VAL;
-        bool outer = OuterRow(i, count);
+        const double* seconds = SkipSeconds(layout, OuterRow(i, count));
+        double runAfter = HUGE_VAL;  // the least of here[q] + seconds[q] for q > p
         for (int p = high; p >= low; --p) {
             double finish = HUGE_VAL;
             if (p < high) {
-                finish = here[p + 1 - low] + SkipCost(&layout->seg[p], outer);
+                finish = RunToll(&layout->seg[p]) - seconds[p] + runAfter;
             }
             if (p >= laterLow && p <= laterHigh) {
                 double empty = kEmptyEntryCost + later[p - laterLow];
@@ -199,13 +307,16 @@ static void Margins(const SpeechLayout* layout, size_t count, AlignPass* pass) {
             }
             double entry = HUGE_VAL;
             int qFirst = p + 1 > laterLow ? p + 1 : laterLow;
-            VisitEnds(layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
-                      [&](int q, double cost) {
-                          double through = cost + later[q - laterLow];
-                          entry = through < entry ? through : entry;
-                      });
+            VisitEnds(
+                layout, pass, i, p, qFirst, laterHigh < m ? laterHigh : m,
+                [&](int q) { return entry - later[q - laterLow]; },
+                [&](int q, double cost) {
+                    double through = cost + later[q - laterLow];
+                    entry = through < entry ? through : entry;
+                });
             finish = entry < finish ? entry : finish;
             here[p - low] = finish;
+            runAfter = finish + seconds[p] < runAfter ? finish + seconds[p] : runAfter;
             if (entry < HUGE_VAL && forward[p - low] < HUGE_VAL && chosen >= 0) {
                 double total = forward[p - low] + entry;
                 int distance = layout->seg[p].start - layout->seg[chosen].start;
@@ -232,8 +343,8 @@ static void TraceBack(const SpeechLayout* layout, size_t count, AlignPass* pass)
         if (from == kNone) {
             break;
         }
-        if (from == kFromSkip) {
-            --p;
+        if (from <= kFromSkipBase) {
+            p = kFromSkipBase - from;
             continue;
         }
         --i;
@@ -259,13 +370,11 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
     // Row 0: only skipping.
     int low = pass->bandLow[0], high = pass->bandHigh[0];
     int* back = pass->back + pass->rowOffset[0];
-    double total = 0;
     for (int p = low; p <= high; ++p) {
-        if (p > 0) {
-            total += SkipCost(&layout->seg[p - 1], true);
-        }
+        double total =
+            p == 0 ? 0 : RunToll(&layout->seg[0]) + layout->skipOuter[p] - layout->skipOuter[0];
         current[p - low] = total;
-        back[p - low] = p == 0 ? kNone : kFromSkip;
+        back[p - low] = p == 0 ? kNone : FromSkip(0);
         if (forward) {
             forward[pass->rowOffset[0] + (p - low)] = static_cast<float>(total);
         }
@@ -288,21 +397,31 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
                 nextBack[p - nextLow] = kFromEmpty;
             }
             int qFirst = p + 1 > nextLow ? p + 1 : nextLow;
-            VisitEnds(layout, pass, i, p, qFirst, nextHigh < m ? nextHigh : m,
-                      [&](int q, double cost) {
-                          if (base + cost < next[q - nextLow]) {
-                              next[q - nextLow] = base + cost;
-                              nextBack[q - nextLow] = p;
-                          }
-                      });
+            VisitEnds(
+                layout, pass, i, p, qFirst, nextHigh < m ? nextHigh : m,
+                [&](int q) { return next[q - nextLow] - base; },
+                [&](int q, double cost) {
+                    if (base + cost < next[q - nextLow]) {
+                        next[q - nextLow] = base + cost;
+                        nextBack[q - nextLow] = p;
+                    }
+                });
         }
-        // Speech after entry i that belongs to no entry.
-        bool outer = OuterRow(i + 1, count);
+        // Speech after entry i that belongs to no entry: runs of it, each from where the
+        // least it costs to open one lies.
+        const double* seconds = SkipSeconds(layout, OuterRow(i + 1, count));
+        double open = HUGE_VAL;
+        int openedAt = -1;
         for (int q = nextLow + 1; q <= nextHigh; ++q) {
-            double skipped = next[q - 1 - nextLow] + SkipCost(&layout->seg[q - 1], outer);
-            if (skipped < next[q - nextLow]) {
-                next[q - nextLow] = skipped;
-                nextBack[q - nextLow] = kFromSkip;
+            int p = q - 1;
+            double opening = next[p - nextLow] + RunToll(&layout->seg[p]) - seconds[p];
+            if (opening < open) {
+                open = opening;
+                openedAt = p;
+            }
+            if (open + seconds[q] < next[q - nextLow]) {
+                next[q - nextLow] = open + seconds[q];
+                nextBack[q - nextLow] = FromSkip(openedAt);
             }
         }
         if (forward) {
@@ -325,6 +444,7 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
             pass->endOf[i] = 0;
             if (pass->margin) {
                 pass->margin[i] = 0;
+                pass->cost[i] = 0;
             }
         }
         return;
@@ -332,6 +452,15 @@ void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass) {
     TraceBack(layout, count, pass);
     if (pass->margin) {
         Margins(layout, count, pass);
+        for (size_t i = 0; i < count; ++i) {
+            int p = pass->startOf[i], q = pass->endOf[i];
+            pass->cost[i] = 0;
+            if (p >= 0) {
+                VisitEnds(
+                    layout, pass, i, p, q, q, [](int) { return HUGE_VAL; },
+                    [&](int, double cost) { pass->cost[i] = static_cast<float>(cost); });
+            }
+        }
     }
 }
 

@@ -13,11 +13,15 @@
 #include <stddef.h>
 
 #include "align/speech_segments.h"
+#include "align/spoken_length.h"
 
 // Shared with the placement's doubts and the rates between the passes (frames are 10 ms).
+// A pause between entries this long is clear, whoever reads; one as long as most of the
+// reader's own pauses between entries is clear too, and at this length at the latest.
+const double kBoundaryClearShortest = 25;
+const double kBoundaryClearLongest = 50;
 const double kDurationSoftFrames = 30;    // keeps very short entries from weighing too much
 const double kInnerPauseFreeFrames = 12;  // a pause inside an entry shorter than this is free
-const int kMaxFreePauses = 8;             // marks that may each excuse a long pause
 
 // The speech segments as the passes read them.
 struct SpeechLayout {
@@ -26,6 +30,10 @@ struct SpeechLayout {
     long long* spoken;  // spoken[s]: speaking frames before segment s; segments + 1 of them
     int* pauseBefore;   // effective pause before segment s, faint segments not counted
     int* pauseAfter;
+    // What skipping the segments before s costs beyond each run's toll, between entries and
+    // before the first or after the last; segments + 1 of each.
+    double* skipInner;
+    double* skipOuter;
     double* lnTable;  // ln(frames + soft) for frames < kLnTableSize
 };
 
@@ -33,10 +41,12 @@ const int kLnTableSize = 8192;
 
 // One pass over the entries: what they are expected to take, and where it places them.
 struct AlignPass {
-    const double* expected;      // per entry, speaking frames
-    const double* expectedHead;  // per entry, speaking frames before its first mark
-    const double* expectedTail;  // per entry, speaking frames after its last mark
-    const int* freePauses;
+    const SpokenLength* lengths;  // per entry, its morae and where its marks stand
+    const double* expected;       // per entry, speaking frames
+    double boundaryClear;         // a pause this long (frames) is a clear boundary between entries
+    // The first pass's rough reckoning of the marks: each excuses one of an entry's costliest
+    // pauses, wherever it stands. (The last pass matches them to the pauses in order.)
+    bool rough;
     int* bandLow;       // per row, first position
     int* bandHigh;      // per row, last position
     size_t* rowOffset;  // per row, where its back pointers start
@@ -45,6 +55,7 @@ struct AlignPass {
     int* endOf;         // per entry, one past its last segment
     float* forward;     // per cell, the least cost to get there (for the margins), or NULL
     float* margin;      // per entry, see RunPass, or NULL
+    float* cost;        // per entry, what its own place costs; with the margins
     double* rows;       // two rows of costs, each as wide as the widest band
     size_t widest;
 };
@@ -60,6 +71,7 @@ size_t SetBands(const SpeechLayout* layout, const double* centre, size_t count, 
 
 // Fills the back pointers of rows 0..count and each entry's place; with pass->margin, also
 // how much worse the best placement is that starts the entry elsewhere (a quarter second or
-// more away). pass->back, pass->rows and, with the margins, pass->forward hold what SetBands
+// more away), and what each entry's own place costs (its speaking time, boundaries and
+// pauses). pass->back, pass->rows and, with the margins, pass->forward hold what SetBands
 // counted.
 void RunPass(const SpeechLayout* layout, size_t count, AlignPass* pass);

@@ -16,6 +16,13 @@ static const double kSpeechDriftDb = 12.0;  // how far below the whole's the spe
 static const int kOnsetReachFrames = 8;   // how far a run may grow into quieter frames at its edges
 static const int kShortestRunFrames = 2;  // shorter runs are clicks
 static const double kWeakBelowSpeechDb = 14.0;
+// ... and this far below the loudest words within a second of it.
+static const double kWeakBelowWordsDb = 10.0;
+static const int kWordsNearFrames = 100;
+// A run at least this long whose frames between the tenth and the ninetieth percentile of
+// its loudness lie within this many dB is steady: syllables swing 15 dB and more.
+static const int kSteadyShortestFrames = 50;
+static const double kSteadySpreadDb = 10.0;
 
 static double StepDb(int step) {
     return kQuietestLoudnessDb + step * 0.5;
@@ -71,6 +78,7 @@ static bool Append(SpeechSegments* segments, size_t* capacity, int start, int en
     s->start = start;
     s->end = end;
     s->weak = false;
+    s->steady = false;
     return true;
 }
 
@@ -162,16 +170,74 @@ static bool FindRuns(const unsigned char* loud, int n, const NearLevels* near,
     return true;
 }
 
-static void MarkWeak(const unsigned char* loud, const NearLevels* near, SpeechSegments* segments) {
+// Whether the frames of [start, end) keep within kSteadySpreadDb of one another, but for a
+// tenth at either end.
+static bool Steady(const unsigned char* loud, int start, int end) {
+    if (end - start < kSteadyShortestFrames) {
+        return false;
+    }
+    int histogram[256] = {0};
+    for (int i = start; i < end; ++i) {
+        ++histogram[loud[i]];
+    }
+    int tenth = (end - start) / 10, seen = 0, low = 0, high = 255;
+    for (int step = 0; step < 256; ++step) {
+        seen += histogram[step];
+        if (seen > tenth) {
+            low = step;
+            break;
+        }
+    }
+    seen = 0;
+    for (int step = 255; step >= 0; --step) {
+        seen += histogram[step];
+        if (seen > tenth) {
+            high = step;
+            break;
+        }
+    }
+    return high - low < 2 * kSteadySpreadDb;
+}
+
+// The loudest frame of each segment, in loudness steps.
+static int PeakOf(const unsigned char* loud, const SpeechSegment* seg) {
+    int peak = 0;
+    for (int i = seg->start; i < seg->end; ++i) {
+        peak = loud[i] > peak ? loud[i] : peak;
+    }
+    return peak;
+}
+
+// Whether a segment is much quieter than the speech near it: than the level of the speech
+// over several seconds, and than the words within a second after it, or failing those
+// before it (a quiet reader's soft first syllable is not a breath).
+static bool Weak(const unsigned char* loud, const NearLevels* near, const SpeechSegments* segments,
+                 size_t s) {
+    const SpeechSegment* seg = &segments->items[s];
+    int peak = PeakOf(loud, seg);
+    if (peak >=
+        near->speech[seg->start / kBlockFrames] - static_cast<int>(2 * kWeakBelowSpeechDb)) {
+        return false;
+    }
+    int words = 0;
+    for (size_t k = s + 1;
+         k < segments->count && segments->items[k].start - seg->end < kWordsNearFrames; ++k) {
+        int p = PeakOf(loud, &segments->items[k]);
+        words = p > words ? p : words;
+    }
+    for (size_t k = s;
+         words == 0 && k-- > 0 && seg->start - segments->items[k].end < kWordsNearFrames;) {
+        int p = PeakOf(loud, &segments->items[k]);
+        words = p > words ? p : words;
+    }
+    return words == 0 || peak < words - static_cast<int>(2 * kWeakBelowWordsDb);
+}
+
+static void MarkKinds(const unsigned char* loud, const NearLevels* near, SpeechSegments* segments) {
     for (size_t s = 0; s < segments->count; ++s) {
         SpeechSegment* seg = &segments->items[s];
-        int weakStep =
-            near->speech[seg->start / kBlockFrames] - static_cast<int>(2 * kWeakBelowSpeechDb);
-        int peak = 0;
-        for (int i = seg->start; i < seg->end; ++i) {
-            peak = loud[i] > peak ? loud[i] : peak;
-        }
-        seg->weak = peak < weakStep;
+        seg->weak = Weak(loud, near, segments, s);
+        seg->steady = Steady(loud, seg->start, seg->end);
     }
 }
 
@@ -205,7 +271,7 @@ SpeechOutcome FindSpeechSegments(const SoundFrames* frames, SpeechSegments* segm
     FollowLevels(loud, n, segments->speechDb, &near);
     SpeechOutcome outcome = kSpeechOutOfMemory;
     if (FindRuns(loud, n, &near, segments)) {
-        MarkWeak(loud, &near, segments);
+        MarkKinds(loud, &near, segments);
         outcome = segments->count > 0 ? kSpeechFound : kSpeechNone;
     } else {
         FreeSpeechSegments(segments);

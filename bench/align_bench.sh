@@ -66,18 +66,26 @@ if [ ! -f "$stamp" ] || [ "$bench/make_narrations.py" -nt "$stamp" ] ||
     touch "$stamp"
 fi
 real_args=()
+held_args=()
 real_lines=0
+held_lines=0
 for truth in "$real"/*.truth; do
     name=$(basename "$truth" .truth)
     for ext in wav mp3; do
         recording=$real/$name.$ext
         [ -f "$recording" ] && break
     done
-    real_lines=$((real_lines + $(grep -c '[0-9]' "$truth")))
     rm -f "$real/$name.srt" "$real/$name.srt.doubt"
     align "$recording" "$real/$name.txt" "$real/$name.srt" 2>"$real/$name.log" ||
         echo "$name: alignment failed: $(cat "$real/$name.log")" >&2
-    real_args+=("$name=$truth,$real/$name.srt,$real/$name.srt.doubt")
+    # Narrations whose names end in -h are held out from tuning: a block of their own.
+    if [[ $name == *-h ]]; then
+        held_lines=$((held_lines + $(grep -c '[0-9]' "$truth")))
+        held_args+=("$name=$truth,$real/$name.srt,$real/$name.srt.doubt")
+    else
+        real_lines=$((real_lines + $(grep -c '[0-9]' "$truth")))
+        real_args+=("$name=$truth,$real/$name.srt,$real/$name.srt.doubt")
+    fi
 done
 
 echo
@@ -85,7 +93,9 @@ echo
     "--block=Alignment accuracy, synthetic (${#scripts[@]} scripts, $lines lines, each read in every condition)" \
     "${args[@]}" \
     "--block=Alignment accuracy, real voices (${#real_args[@]} narrations, $real_lines entries read)" \
-    "${real_args[@]}"
+    "${real_args[@]}" \
+    "--block=Alignment accuracy, real voices held out from tuning (${#held_args[@]} narrations, $held_lines entries read)" \
+    "${held_args[@]}"
 
 [ "${ALIGN_BENCH_LONG:-1}" = 1 ] || exit 0
 long=$work/long/long.wav
