@@ -161,7 +161,8 @@ for args in "--" "--interval" "--interval 0 memo.txt" "--interval 61 memo.txt" \
             "--interval abc memo.txt" "--interval=-5 memo.txt" "--bogus memo.txt" \
             "--interval:12 memo.txt" "--interval12 memo.txt" "-i12 memo.txt" "--interval= memo.txt" \
             "-interval 12 memo.txt" "--i 12 memo.txt" "--help2 memo.txt" "-hh memo.txt" \
-            "--version2 memo.txt" "--interval" "-i"; do
+            "--version2 memo.txt" "--interval" "-i" "--audio --timeline memo.wav memo.txt" \
+            "--interval --utf-8 memo.txt"; do
   run $args
   check "[$args] exit 2" test "$rc" -eq 2
   check "[$args] says why" grep -q '^torvane-convert: ' err.log
@@ -265,6 +266,10 @@ memo.txt -i|option requires an argument: -i
 --from=utf-8 memo.txt|--from is only for --utf-8
 --utf-8 --from latin-1 memo.txt|unknown encoding 'latin-1' (use shift-jis or utf-8)
 --utf-8 --from|option requires an argument: --from
+--audio --timeline talk.wav talk.txt|option requires an argument: --audio
+-i --utf-8 memo.txt|option requires an argument: -i
+--utf-8 --from -- memo.txt|option requires an argument: --from
+--cps --4 memo.txt|option requires an argument: --cps
 EOF
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"
