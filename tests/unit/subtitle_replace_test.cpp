@@ -275,6 +275,25 @@ TEST_F(SubtitleReplaceTest, KeepsModeLinksAndOtherNames) {
         EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"kept", "memo.srt", "memo.txt"}));
     }
 }
+
+// The bits beyond the permissions stay too: set-user-ID, set-group-ID and sticky, alone and
+// together, as the old file had them.
+TEST_F(SubtitleReplaceTest, KeepsTheSpecialModeBits) {
+    for (const auto& conversion : kConversions) {
+        for (mode_t mode : {04755, 02644, 01644, 07750, 0600}) {
+            SCOPED_TRACE(std::string(conversion.label) + ", mode " + std::to_string(mode));
+            WriteBytes(Source(), kSource);
+            WriteBytes(Subtitle(), kOld);
+            ASSERT_EQ(chmod(Subtitle().c_str(), mode), 0);
+            EXPECT_EQ(conversion.convert(Source(), Subtitle()), kConverted);
+            struct stat status;
+            ASSERT_EQ(stat(Subtitle().c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, mode);
+            EXPECT_EQ(ReadBytes(Subtitle()), Expected());
+            EXPECT_EQ(ReadBytes(Source()), kSource);
+        }
+    }
+}
 #endif
 
 }  // namespace
