@@ -92,15 +92,24 @@ if [[ "${tool[*]}" != *.exe ]]; then
     check "full: explained" \
       test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
     check "full: source unchanged" cmp -s full.txt full.orig
-    # The file after the failed one in the same run is written whole, and not reported.
-    for args in "full.txt memo.txt" "-u full.txt memo.txt"; do
-      rm -f memo.srt
+    # The file after the failed one in the same run is written whole, and not reported; so is
+    # an empty one, for which nothing at all is written.
+    entries 5 > memo.want
+    : > empty.txt
+    : > empty.want
+    keep full.txt memo.txt empty.txt
+    for args in "full.txt memo.txt" "-u full.txt memo.txt" "full.txt empty.txt" \
+                "-u full.txt empty.txt"; do
+      next=${args##* }
+      rm -f "${next%.txt}.srt"
       run $args
       check "[$args] exit 1" test "$rc" -eq 1
       check "[$args] only the failed file reported" \
         test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
-      check "[$args] the next converted" cmp -s memo.srt <(entries 5)
+      check "[$args] the next converted" cmp -s "${next%.txt}.srt" "${next%.txt}.want"
+      unchanged "[$args]" full.txt "$next"
     done
+    rm -f memo.want empty.want full.txt.orig memo.txt.orig empty.txt.orig
   else
     echo "skipped: no /dev/full here"
   fi

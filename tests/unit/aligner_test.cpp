@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,91 @@ TEST(Aligner, FindsEveryLineOfALongVariedNarrationOverNoise) {
         EXPECT_EQ(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
     }
     ExpectRulesKept(entries);
+}
+
+// Two entries with no speech of their own in the 0.3 s between two spoken ones. They share
+// that room (108 ms each from 3.083 s); then each start must leave the entry before it
+// kTightestMs and the gap, which moves the second and the spoken one after it later: both
+// squeezed. Every entry still shows at least kTightestMs.
+TEST(Aligner, SqueezedEntriesKeepTheirShortestShowingAndTheGap) {
+    Recording r({{1, 3}, {3.3, 5.3}}, 7.3);
+    std::vector<AlignedEntry> entries = Align(r, {Plain(16), Plain(1), Plain(1), Plain(16)});
+    const long long starts[] = {1000, 3083, 3266, 3449};
+    const long long ends[] = {3000, 3183, 3366, 5800};
+    const bool squeezed[] = {false, true, true, true};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].startMs, starts[i]) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].endMs, ends[i]) << "entry " << i + 1;
+        EXPECT_EQ((entries[i].doubt & kDoubtSqueezed) != 0, squeezed[i]) << "entry " << i + 1;
+        EXPECT_NE(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+        EXPECT_GE(entries[i].endMs - entries[i].startMs, kTightestMs) << "entry " << i + 1;
+    }
+    ExpectRulesKept(entries);
+}
+
+// Nine lines of the same text, each read in 2 s with a clear pause after it, but for the fifth:
+// spoken far faster or far slower than its text, it alone is in doubt; a little off, none is.
+TEST(Aligner, DoubtsAnEntrySpokenFarFasterOrSlowerThanItsText) {
+    const struct {
+        const char* label;
+        double fifth;  // seconds
+        bool doubted;
+    } cases[] = {
+        {"far faster", 1.1, true},
+        {"far slower", 4.0, true},
+        {"a little faster", 1.6, false},
+        {"a little slower", 2.6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Span> speech;
+        double t = 1;
+        for (int i = 0; i < 9; ++i) {
+            const double length = i == 4 ? c.fifth : 2;
+            speech.push_back({t, t + length});
+            t += length + 1;
+        }
+        Recording r(speech, t + 1);
+        std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(9, Plain(16)));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_NEAR(entries[i].startMs, speech[i].from * 1000, 10) << "entry " << i + 1;
+            EXPECT_EQ(entries[i].doubt,
+                      i == 4 && c.doubted ? (unsigned)kDoubtWeak : (unsigned)kDoubtNone)
+                << "entry " << i + 1;
+        }
+    }
+}
+
+// Entries read far too slowly at two places: the one or two entries between them are in doubt
+// too; three between are not.
+TEST(Aligner, DoubtSpreadsOverOneOrTwoEntriesBetween) {
+    const struct {
+        std::vector<size_t> slow;  // entry numbers
+        std::vector<size_t> doubted;
+    } cases[] = {
+        {{3, 4}, {3, 4}}, {{3, 5}, {3, 4, 5}}, {{3, 6}, {3, 4, 5, 6}},
+        {{3, 7}, {3, 7}}, {{3, 8}, {3, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("slow entries " + std::to_string(c.slow[0]) + " and " +
+                     std::to_string(c.slow[1]));
+        std::vector<Span> speech;
+        double t = 1;
+        for (size_t number = 1; number <= 12; ++number) {
+            const double length = number == c.slow[0] || number == c.slow[1] ? 4 : 2;
+            speech.push_back({t, t + length});
+            t += length + 1;
+        }
+        Recording r(speech, t + 1);
+        std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(12, Plain(16)));
+        for (size_t number = 1; number <= entries.size(); ++number) {
+            const bool doubted =
+                std::find(c.doubted.begin(), c.doubted.end(), number) != c.doubted.end();
+            EXPECT_EQ(entries[number - 1].doubt,
+                      doubted ? (unsigned)kDoubtWeak : (unsigned)kDoubtNone)
+                << "entry " << number;
+        }
+    }
 }
 
 }  // namespace

@@ -44,6 +44,22 @@ TEST(SpokenLength, CountsMoraeAndInnerPauses) {
         {"雨だ。風も、強い。", kanji + 1 + kanji + 1 + kanji + 1, 2, kanji + 1, kanji + 1},
         {"Yes, it is.", 7 * kMoraeHalfWidthLetter, 1, 3 * kMoraeHalfWidthLetter,
          4 * kMoraeHalfWidthLetter},
+        // Each pause mark on its own, full-width and half-width; other signs are none.
+        {"はい、そうです", 6, 1, 2, 4},
+        {"はい。そうです", 6, 1, 2, 4},
+        {"はい，そうです", 6, 1, 2, 4},
+        {"はい．そうです", 6, 1, 2, 4},
+        {"はい！そうです", 6, 1, 2, 4},
+        {"はい？そうです", 6, 1, 2, 4},
+        {"はい｡そうです", 6, 1, 2, 4},
+        {"はい､そうです", 6, 1, 2, 4},
+        {"はい,そうです", 6, 1, 2, 4},
+        {"はい.そうです", 6, 1, 2, 4},
+        {"はい!そうです", 6, 1, 2, 4},
+        {"はい?そうです", 6, 1, 2, 4},
+        {"はい・そうです", 6, 0, 6, 6},
+        {"はい：そうです", 6, 0, 6, 6},
+        {"はい　そうです", 6, 0, 6, 6},
         // Bytes that are not UTF-8 count nothing (a Shift-JIS あ, a lone continuation byte).
         {"\x82\xa0\x80あ", 1, 0, 1, 1},
     };
