@@ -279,6 +279,10 @@ memo.txt -i|option requires an argument: -i
 -i --utf-8 memo.txt|option requires an argument: -i
 --utf-8 --from -- memo.txt|option requires an argument: --from
 --cps --4 memo.txt|option requires an argument: --cps
+--cps= memo.txt|reading speed '' is not a whole number written in the digits 0-9
+--cps 99999999999999999999 memo.txt|reading speed '99999999999999999999' is too large (the most is 30 characters a second)
+--timeline -i 5 memo.txt|--timeline is only for a recording (--audio, or one among the files)
+--utf-8 --from utf memo.txt|unknown encoding 'utf' (use shift-jis or utf-8)
 EOF
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"

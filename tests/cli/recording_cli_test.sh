@@ -78,6 +78,28 @@ check "squeezed: word for word" cmp -s err.log <(
   warning short.txt "entries 1-4 around 00:00:00: check them (the speech leaves too little room)")
 unchanged "squeezed" short.txt short.wav
 
+# Past the first hour: 1,210 lines, the 1,205th read slowly, in 8-bit samples at 1,000 a
+# second (an hour in 3.6 MB).
+script hour.txt 1210
+python3 - hour.wav <<'PY'
+import random, sys, wave
+random.seed(7)
+rate = 1000
+loud = bytes(58 + b % 141 for b in range(256))  # unsigned samples around 128
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(1); w.setframerate(rate)
+    w.writeframes(bytes([128]) * (rate * 3 // 2))
+    for line in range(1, 1211):
+        seconds = 4 if line == 1205 else 2
+        w.writeframes(random.randbytes(seconds * rate).translate(loud) + bytes([128]) * rate)
+PY
+keep hour.txt hour.wav
+run hour.txt hour.wav
+check "an hour: exit 0" test "$rc" -eq 0
+check "an hour: word for word" cmp -s err.log <(
+  warning hour.txt "entry 1205 around 01:00:13: check it ($doubt)")
+unchanged "an hour" hour.txt hour.wav
+
 # --- The timeline pages of two scripts in one run, the second's name shorter: each page is
 # named after its own script.
 mkdir pages

@@ -107,6 +107,14 @@ TEST(PlainWav, ReadsWhatTheChunksDescribe) {
         {"a declared size that is not a whole number of frames",
          Riff(Fmt(1, 2, 8000, 16) + Chunk("data", kSamples16 + "\x01\x02") + Chunk("LIST", "ab")),
          kRecordingDecoded, kSamples16, kSampleInt16, 2},
+        {"a format chunk of odd size, padded",
+         Riff(Chunk("fmt ", Le(1, 2) + Le(2, 2) + Le(8000, 4) + Le(32000, 4) + Le(4, 2) +
+                                Le(16, 2) + std::string(1, '\0')) +
+              data),
+         kRecordingDecoded, kSamples16, kSampleInt16, 2},
+        {"cut short where a block of the reader ends",
+         Riff(Fmt(1, 1, 8000, 16) + Chunk("data", std::string(65538, '\x11'), 100000), 0),
+         kRecordingNotSound, "", kSampleInt16, 1},
         {"the same, the file ending with it",
          Riff(Fmt(1, 2, 8000, 16) + Chunk("data", kSamples16 + "\x01\x02\x03")), kRecordingDecoded,
          kSamples16, kSampleInt16, 2},
@@ -145,6 +153,10 @@ TEST(PlainWav, LeavesOtherFilesToTheSystemsDecoder) {
         {"extensible, another sub-format",
          Riff(Extensible(1, 1, 8000, 16, kGuidTail.substr(0, 13) + "\x70") + data)},
         {"extensible, compressed samples", Riff(Extensible(0x11, 1, 8000, 16) + data)},
+        {"a block size that does not match the samples",
+         Riff(Chunk("fmt ",
+                    Le(1, 2) + Le(1, 2) + Le(8000, 4) + Le(24000, 4) + Le(3, 2) + Le(16, 2)) +
+              data)},
         {"an AVI", "RIFF" + Le(100, 4) + "AVI LIST"},
         {"text", "1\n00:00:00,000 --> 00:00:05,000\n"},
         {"nothing", ""},
@@ -158,6 +170,19 @@ TEST(PlainWav, LeavesOtherFilesToTheSystemsDecoder) {
         EXPECT_FALSE(ReadPlainWav(path.c_str(), Keep, &received, &outcome)) << c.what;
         EXPECT_EQ(received.blocks, 0) << c.what;
     }
+}
+
+// More than 16 MB of samples: every byte of the declared size counts.
+TEST(PlainWav, ReadsADataSizeOfMoreThan16Megabytes) {
+    const std::string path = MakeScratchFolder() + "large.wav";
+    const size_t size = (1u << 24) + 4096;
+    WriteBytes(path, Riff(Fmt(1, 1, 16000, 16) + Chunk("data", std::string(size, '\x22'))));
+    Received received = {};
+    RecordingOutcome outcome;
+    ASSERT_TRUE(ReadPlainWav(path.c_str(), Keep, &received, &outcome));
+    EXPECT_EQ(outcome, kRecordingDecoded);
+    EXPECT_EQ(received.bytes.size(), size);
+    EXPECT_TRUE(received.bytes == std::string(size, '\x22'));
 }
 
 bool StopAtOnce(void* context, const SoundFormat*, const void*, size_t) {

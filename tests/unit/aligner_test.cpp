@@ -342,4 +342,76 @@ TEST(Aligner, DoubtSpreadsOverOneOrTwoEntriesBetween) {
     }
 }
 
+// Two short lines after the last speech, with none of their own: they follow it one after
+// another, each as long as the shortest entry, a gap apart.
+TEST(Aligner, LinesAfterTheLastSpeechFollowItAtTheShortestLength) {
+    Recording r({{1, 3}, {4, 6}}, 12);
+    std::vector<AlignedEntry> entries = Align(r, {Plain(16), Plain(16), Plain(1), Plain(1)});
+    const long long starts[] = {1000, 4000, 6083, 6999};
+    const long long ends[] = {3500, 6000, 6916, 7832};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].startMs, starts[i]) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].endMs, ends[i]) << "entry " << i + 1;
+    }
+    ExpectRulesKept(entries);
+}
+
+// Lines with a comma, read with a pause at it: a first clause far from its text's length
+// alone is no doubt (a slow start); both clauses far off, the line most likely straddles a
+// boundary, and it is in doubt with the line before it.
+TEST(Aligner, DoubtsALineWhoseClausesAreBothAmiss) {
+    const SpokenLength comma = {16, 1, 6, 10};  // a mark after 6 morae of 16
+    const struct {
+        const char* label;
+        double head, tail;  // seconds, of the third line
+        std::vector<unsigned> doubts;
+    } cases[] = {
+        {"as its text says", 0.75, 1.25, {0, 0, 0, 0, 0}},
+        {"a long first clause", 1.2, 1.25, {0, 0, 0, 0, 0}},
+        {"a long first clause and a short last one", 1.2, 0.7, {0, kDoubtWeak, kDoubtWeak, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Span> speech;
+        double t = 1;
+        for (int i = 0; i < 5; ++i) {
+            const double head = i == 2 ? c.head : 0.75, tail = i == 2 ? c.tail : 1.25;
+            speech.push_back({t, t + head});
+            speech.push_back({t + head + 0.6, t + head + 0.6 + tail});
+            t += head + 0.6 + tail + 1;
+        }
+        Recording r(speech, t + 1);
+        std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(5, comma));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_NEAR(entries[i].startMs, speech[2 * i].from * 1000, 10) << "entry " << i + 1;
+            EXPECT_EQ(entries[i].doubt, c.doubts[i]) << "entry " << i + 1;
+        }
+    }
+}
+
+// Four seconds of speech not in the script begin 50 ms after the third line ends: it belongs to
+// no line, and the third line ends with no clear pause, so that it and the line after it, which
+// may be the one that went missing, are both in doubt.
+TEST(Aligner, DoubtsBothLinesAtABoundaryWithoutAPause) {
+    std::vector<Span> speech;
+    double t = 1;
+    for (int i = 0; i < 5; ++i) {
+        speech.push_back({t, t + 2});
+        t += 2;
+        if (i == 2) {
+            speech.push_back({t + 0.05, t + 4.05});
+            t += 4.05;
+        }
+        t += 1;
+    }
+    Recording r(speech, t + 1);
+    std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(5, Plain(16)));
+    const long long starts[] = {1000, 4000, 7000, 14050, 17050};
+    const unsigned doubts[] = {kDoubtNone, kDoubtNone, kDoubtWeak, kDoubtWeak, kDoubtNone};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_NEAR(entries[i].startMs, starts[i], 10) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].doubt, doubts[i]) << "entry " << i + 1;
+    }
+}
+
 }  // namespace

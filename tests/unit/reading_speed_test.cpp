@@ -45,6 +45,7 @@ TEST(ReadingSpeedTest, HalfWidthUnits) {
         {"half-width forms U+FFE8 to U+FFEE", "\xef\xbf\xa7\xef\xbf\xa8\xef\xbf\xae\xef\xbf\xaf",
          6},
         {"beside the byte-order mark", "\xef\xbb\xbe", 2},
+        {"three bytes led by E0, two by DF", "\xe0\xa4\x85\xdf\xbf", 4},  // U+0905 U+07FF
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HalfWidthUnits(c.utf8, strlen(c.utf8)), c.units) << c.label;

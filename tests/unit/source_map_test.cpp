@@ -1,6 +1,7 @@
 // The source seen through windows of its mapping: each window holds the file's very bytes up
 // to its end, and on POSIX a file cut short after it was opened for mapping is mapped only as
-// far as it still goes, so that no page past its end is ever touched.
+// far as it still goes, so that no page past its end is ever touched; the reader then ends
+// where the file now ends.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #ifndef _WIN32
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "convert/source_map.h"
+#include "convert/source_reader.h"
 #include "convert_fixture.h"
 #include "test_files.h"
 
@@ -87,6 +89,42 @@ TEST_F(SourceMapTest, AFileCutShortIsMappedOnlyAsFarAsItGoes) {
     ASSERT_EQ(truncate(path_.c_str(), 0), 0);
     expectedSize_ = 0;
     EXPECT_EQ(MapSourceWindow(&map_, 0, 1000), nullptr);
+}
+
+// Read line by line, a file cut short past the window being read: the next window reaches only
+// as far as the file now goes, and the reader ends there, with the cut line as its last.
+TEST(SourceReaderTest, EndsWhereAFileCutShortNowEnds) {
+    const std::string path = MakeScratchFolder() + "memo.txt";
+    std::string lines;
+    for (int i = 0; lines.size() < 5 * 1024 * 1024; ++i) {
+        char line[32];
+        snprintf(line, sizeof line, "line %07d\n", i);
+        lines += line;
+    }
+    WriteBytes(path, lines);
+    const size_t cut = 3 * 1000 * 1000 + 5;
+    FILE* stream = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(stream != nullptr);
+    static SourceReader reader;
+    StartSourceReader(&reader, stream, 0);
+    alarm(60);  // a reader that never ends stops the test program instead of the whole run
+    std::string read;
+    SourceLine line;
+    while (read.size() < 1000 * 1000 && ReadSourceLine(&reader, &line)) {
+        read.append(line.text, line.length).append(line.endsWithLf ? "\n" : "");
+    }
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+    bool lastEndsWithLf = true;
+    while (ReadSourceLine(&reader, &line)) {
+        read.append(line.text, line.length).append(line.endsWithLf ? "\n" : "");
+        lastEndsWithLf = line.endsWithLf;
+    }
+    alarm(0);
+    StopSourceReader(&reader);
+    fclose(stream);
+    EXPECT_TRUE(read == lines.substr(0, cut)) << read.size() << " bytes read";
+    EXPECT_FALSE(lastEndsWithLf);
+    EXPECT_TRUE(ReadBytes(path) == lines.substr(0, cut)) << "the file was changed";
 }
 #endif
 
