@@ -13,20 +13,25 @@ source "$(dirname "$0")/cli_checks.sh"
 
 
 # recording WAV LEAD LINES SLOW...: LEAD seconds of silence, then LINES lines spoken (noise)
-# for 2 s each, the SLOW ones for 4 s, each followed by 1 s of silence.
+# for 2 s each, the SLOW ones for 4 s, each followed by 1 s of silence; RATE samples a second
+# (8000 unless set) of BITS bits (16 unless set; 8 are unsigned).
 recording() {
-  python3 - "$@" <<'PY'
+  python3 - "${RATE:-8000}" "${BITS:-16}" "$@" <<'PY'
 import random, struct, sys, wave
-path, lead, lines = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
-slow = {int(a) for a in sys.argv[4:]}
+rate, width = int(sys.argv[1]), int(sys.argv[2]) // 8
+path, lead, lines = sys.argv[3], float(sys.argv[4]), int(sys.argv[5])
+slow = {int(a) for a in sys.argv[6:]}
 random.seed(lines)
-rate = 8000
+loud8 = bytes(58 + b % 141 for b in range(256))  # unsigned samples around 128
 def silence(seconds):
-    return b"\0\0" * int(rate * seconds)
+    return (b"\x80" if width == 1 else b"\0\0") * int(rate * seconds)
 def noise(seconds):
-    return b"".join(struct.pack("<h", random.randint(-9000, 9000)) for _ in range(int(rate * seconds)))
+    count = int(rate * seconds)
+    if width == 1:
+        return random.randbytes(count).translate(loud8)
+    return b"".join(struct.pack("<h", random.randint(-9000, 9000)) for _ in range(count))
 with wave.open(path, "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
+    w.setnchannels(1); w.setsampwidth(width); w.setframerate(rate)
     w.writeframes(silence(lead))
     for line in range(1, lines + 1):
         w.writeframes(noise(4 if line in slow else 2) + silence(1))
@@ -43,62 +48,50 @@ warning() {  # warning SCRIPT TEXT: the line of one warning
   printf 'torvane-convert: %s: warning: %s\n' "$1" "$2"
 }
 
+# warns LABEL SCRIPT RECORDING TEXT...: the two converted together (exit 0) with exactly these
+# warnings, and left unchanged.
+warns() {
+  local label=$1 script=$2 recording=$3 text
+  shift 3
+  keep "$script" "$recording"
+  run "$script" "$recording"
+  check "$label: exit 0" test "$rc" -eq 0
+  check "$label: word for word" cmp -s err.log <(for text in "$@"; do warning "$script" "$text"; done)
+  unchanged "$label" "$script" "$recording"
+}
+
 # --- Lines read far too slowly, in thirteen runs: the lines between two of them are in doubt
 # too where there are one or two, not where there are three. Ten runs are named, with the
 # second of the line each begins in; the entries of the other three are counted.
 script talk.txt 57
 recording talk.wav 1.5 57 2 6 7 11 13 17 21 25 29 33 37 41 45 46 50 54
-keep talk.txt talk.wav
-run talk.txt talk.wav
-check "warnings: exit 0" test "$rc" -eq 0
-check "warnings: every entry written" test "$(tr -d '\r' < talk.srt | grep -c -- ' --> ')" -eq 57
 doubt='placed without confidence'
-check "warnings: word for word" cmp -s err.log <(
-  warning talk.txt "entry 2 around 00:00:04: check it ($doubt)"
-  warning talk.txt "entries 6-7 around 00:00:18: check them ($doubt)"
-  warning talk.txt "entries 11-13 around 00:00:37: check them ($doubt)"
-  warning talk.txt "entry 17 around 00:00:59: check it ($doubt)"
-  warning talk.txt "entry 21 around 00:01:13: check it ($doubt)"
-  warning talk.txt "entry 25 around 00:01:27: check it ($doubt)"
-  warning talk.txt "entry 29 around 00:01:41: check it ($doubt)"
-  warning talk.txt "entry 33 around 00:01:55: check it ($doubt)"
-  warning talk.txt "entry 37 around 00:02:09: check it ($doubt)"
-  warning talk.txt "entry 41 around 00:02:23: check it ($doubt)"
-  warning talk.txt "4 more entries to check; --timeline shows them all")
-unchanged "warnings" talk.txt talk.wav
+warns "warnings" talk.txt talk.wav \
+  "entry 2 around 00:00:04: check it ($doubt)" \
+  "entries 6-7 around 00:00:18: check them ($doubt)" \
+  "entries 11-13 around 00:00:37: check them ($doubt)" \
+  "entry 17 around 00:00:59: check it ($doubt)" \
+  "entry 21 around 00:01:13: check it ($doubt)" \
+  "entry 25 around 00:01:27: check it ($doubt)" \
+  "entry 29 around 00:01:41: check it ($doubt)" \
+  "entry 33 around 00:01:55: check it ($doubt)" \
+  "entry 37 around 00:02:09: check it ($doubt)" \
+  "entry 41 around 00:02:23: check it ($doubt)" \
+  "4 more entries to check; --timeline shows them all"
+check "warnings: every entry written" test "$(tr -d '\r' < talk.srt | grep -c -- ' --> ')" -eq 57
 
 # Five lines, speech for two: the three without speech of their own are squeezed in before
 # it, and the run that holds them is told by its reason.
 script short.txt 5
 recording short.wav 1.5 2
-keep short.txt short.wav
-run short.txt short.wav
-check "squeezed: exit 0" test "$rc" -eq 0
-check "squeezed: word for word" cmp -s err.log <(
-  warning short.txt "entries 1-4 around 00:00:00: check them (the speech leaves too little room)")
-unchanged "squeezed" short.txt short.wav
+warns "squeezed" short.txt short.wav \
+  "entries 1-4 around 00:00:00: check them (the speech leaves too little room)"
 
 # Past the first hour: 1,210 lines, the 1,205th read slowly, in 8-bit samples at 1,000 a
 # second (an hour in 3.6 MB).
 script hour.txt 1210
-python3 - hour.wav <<'PY'
-import random, sys, wave
-random.seed(7)
-rate = 1000
-loud = bytes(58 + b % 141 for b in range(256))  # unsigned samples around 128
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(1); w.setsampwidth(1); w.setframerate(rate)
-    w.writeframes(bytes([128]) * (rate * 3 // 2))
-    for line in range(1, 1211):
-        seconds = 4 if line == 1205 else 2
-        w.writeframes(random.randbytes(seconds * rate).translate(loud) + bytes([128]) * rate)
-PY
-keep hour.txt hour.wav
-run hour.txt hour.wav
-check "an hour: exit 0" test "$rc" -eq 0
-check "an hour: word for word" cmp -s err.log <(
-  warning hour.txt "entry 1205 around 01:00:13: check it ($doubt)")
-unchanged "an hour" hour.txt hour.wav
+RATE=1000 BITS=8 recording hour.wav 1.5 1210 1205
+warns "an hour" hour.txt hour.wav "entry 1205 around 01:00:13: check it ($doubt)"
 
 # --- The timeline pages of two scripts in one run, the second's name shorter: each page is
 # named after its own script.

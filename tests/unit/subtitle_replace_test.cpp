@@ -341,14 +341,15 @@ TEST_F(SubtitleReplaceTest, TheSourceUnderTheTemporaryNameIsLeftAlone) {
 // link stays a link.
 TEST_F(SubtitleReplaceTest, FollowsAChainOfLinks) {
     namespace fs = std::filesystem;
-    fs::create_directory(folder_ + "a");
-    fs::create_directory(folder_ + "b");
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(folder_ + folder);
+    }
     const std::string target = folder_ + "b/real.srt";
     for (const auto& conversion : kConversions) {
         SCOPED_TRACE(conversion.label);
-        WriteBytes(Source(), kSource);
         fs::remove(Subtitle());
         fs::remove(folder_ + "a/link.srt");
+        WriteBytes(Source(), kSource);
         WriteBytes(target, kOld);
         fs::create_symlink("a/link.srt", Subtitle());
         fs::create_symlink("../b/real.srt", folder_ + "a/link.srt");
