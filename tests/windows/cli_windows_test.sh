@@ -162,6 +162,14 @@ check "*.txt among unspellable names: look-alikes converted" \
 check "*.txt among unspellable names: three refusals" \
   test "$(grep -c 'cannot spell this name$' "$work/err.log")" -eq 3
 for name in ./*.txt; do check "$name unchanged" cmp -s "$name" "keep/$name"; done
+# --audio whose only script is refused so: --audio has no script to time.
+run --audio talk.wav café.txt
+check "--audio café.txt: exit 2" test "$rc" -eq 2
+errors_are "--audio café.txt" \
+  'torvane-convert: caf?.txt: cannot open: code page 932 cannot spell this name' \
+  'torvane-convert: --audio times one FILE: give exactly one' \
+  "Try 'torvane-convert --help' for more information."
+check "--audio café.txt: unchanged" cmp -s café.txt keep/café.txt
 
 # --- Paths of kPathBufferSize (260) bytes or more in code page 932 are refused, counted on
 # the full path (the argument here is relative) and in bytes, not characters.
