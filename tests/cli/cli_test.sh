@@ -281,6 +281,7 @@ memo.txt -i|option requires an argument: -i
 --cps --4 memo.txt|option requires an argument: --cps
 --cps= memo.txt|reading speed '' is not a whole number written in the digits 0-9
 --cps 99999999999999999999 memo.txt|reading speed '99999999999999999999' is too large (the most is 30 characters a second)
+--cps 18446744073709551620 memo.txt|reading speed '18446744073709551620' is too large (the most is 30 characters a second)
 --timeline -i 5 memo.txt|--timeline is only for a recording (--audio, or one among the files)
 --utf-8 --from utf memo.txt|unknown encoding 'utf' (use shift-jis or utf-8)
 EOF
