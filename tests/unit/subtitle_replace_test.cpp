@@ -337,8 +337,9 @@ TEST_F(SubtitleReplaceTest, TheSourceUnderTheTemporaryNameIsLeftAlone) {
     }
 }
 
-// A chain of links is followed to its end: the file there gets the new subtitle, and every
-// link stays a link.
+// A chain of links is followed to its end: the file there is replaced whole by the new
+// subtitle (a program that holds the old one open goes on reading its bytes), and every link
+// stays a link.
 TEST_F(SubtitleReplaceTest, FollowsAChainOfLinks) {
     namespace fs = std::filesystem;
     for (const char* folder : {"a", "b"}) {
@@ -353,7 +354,11 @@ TEST_F(SubtitleReplaceTest, FollowsAChainOfLinks) {
         WriteBytes(target, kOld);
         fs::create_symlink("a/link.srt", Subtitle());
         fs::create_symlink("../b/real.srt", folder_ + "a/link.srt");
+        FILE* held = fopen(target.c_str(), "rb");
+        ASSERT_TRUE(held != nullptr);
         EXPECT_EQ(conversion.convert(Source(), Subtitle()), kConverted);
+        EXPECT_EQ(ReadStream(held), kOld) << "the old file was written over";
+        fclose(held);
         EXPECT_TRUE(fs::is_symlink(Subtitle()));
         EXPECT_TRUE(fs::is_symlink(folder_ + "a/link.srt"));
         EXPECT_EQ(ReadBytes(target), Expected());
