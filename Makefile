@@ -11,7 +11,7 @@ TESTS   ?= ON
 all: native windows
 
 deps:
-	@scripts/install-deps.sh
+	@TESTS=$(TESTS) scripts/install-deps.sh
 
 native: deps
 	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$(TESTS) >/dev/null

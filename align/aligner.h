@@ -5,14 +5,9 @@
 
 #include <stddef.h>
 
+#include "align/entry_rules.h"
 #include "align/sound_frames.h"
 #include "align/spoken_length.h"
-
-// Timing rules.
-const long long kLingerMs = 500;    // an entry may outlast its last words by this much
-const long long kGapMs = 83;        // two frames at 24 per second before the next entry
-const long long kShortestMs = 833;  // 5/6 s where there is room
-const long long kTightestMs = 100;  // a squeezed entry still shows this long
 
 enum EntryDoubt {
     kDoubtNone = 0,

@@ -5,38 +5,32 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+#include "memory/growth.h"
 
-const size_t kMonoChunk = 2048;
+static const size_t kMonoChunk = 2048;
 
-void SetRate(SoundFrames* frames, int rate) {
+static void SetRate(SoundFrames* frames, int rate) {
     if (frames->sampleRate == rate) {
         return;
     }
-    double perFrame = rate / (double)kFramesPerSecond;
+    double perFrame = rate / static_cast<double>(kFramesPerSecond);
     // What is filled of the frame keeps its share of 10 ms at the new rate.
     double filled = frames->sampleRate > 0 ? frames->frameSamples * rate / frames->sampleRate : 0;
-    frames->originSamples = (long long)(filled + 0.5);
+    frames->originSamples = static_cast<long long>(filled + 0.5);
     frames->originFrames = 0;
-    frames->nextFrameEnd = (long long)(perFrame + 0.5);
+    frames->nextFrameEnd = static_cast<long long>(perFrame + 0.5);
     frames->sampleRate = rate;
     frames->samplesPerFrame = perFrame;
 }
 
 // The frame's power with its mean taken out: a constant offset, or a hum far below speech,
 // adds nothing.
-bool AppendFrame(SoundFrames* frames) {
-    if (frames->count == frames->capacity) {
-        size_t capacity = frames->capacity ? frames->capacity * 2 : 4096;
-        void* grown = realloc(frames->loudness, capacity);
-        if (!grown) {
-            frames->outOfMemory = true;
-            return false;
-        }
-        frames->loudness = (unsigned char*)grown;
-        frames->capacity = capacity;
+static bool AppendFrame(SoundFrames* frames) {
+    if (!GrowArray(&frames->loudness, &frames->capacity, frames->count + 1, 4096)) {
+        frames->outOfMemory = true;
+        return false;
     }
-    double n = (double)frames->frameSamples;
+    double n = static_cast<double>(frames->frameSamples);
     double mean = frames->frameSum / n;
     double power = frames->frameSquares / n - mean * mean;
     double steps = 0.0;
@@ -48,7 +42,7 @@ bool AppendFrame(SoundFrames* frames) {
     } else if (steps > 255.0) {
         steps = 255.0;
     }
-    frames->loudness[frames->count++] = (unsigned char)steps;
+    frames->loudness[frames->count++] = static_cast<unsigned char>(steps);
     frames->frameSum = 0.0;
     frames->frameSquares = 0.0;
     frames->frameSamples = 0;
@@ -58,8 +52,8 @@ bool AppendFrame(SoundFrames* frames) {
 // Mixes `count` interleaved sample frames, starting at frame `first`, down to one channel of
 // values in [-1, 1]. One loop per format, so that each is a plain loop.
 template <typename Read>
-void MixWith(Read read, size_t bytesPerSample, int channels, const unsigned char* bytes,
-             size_t first, size_t count, float* mono) {
+static void MixWith(Read read, size_t bytesPerSample, int channels, const unsigned char* bytes,
+                    size_t first, size_t count, float* mono) {
     const unsigned char* p = bytes + first * channels * bytesPerSample;
     if (channels == 1) {
         for (size_t i = 0; i < count; ++i, p += bytesPerSample) {
@@ -77,41 +71,43 @@ void MixWith(Read read, size_t bytesPerSample, int channels, const unsigned char
     }
 }
 
-inline float ReadInt16(const unsigned char* p) {
-    return (float)(short)(p[0] | (p[1] << 8)) * (1.0f / 32768.0f);
+static inline float ReadInt16(const unsigned char* p) {
+    return static_cast<float>(static_cast<short>(p[0] | (p[1] << 8))) * (1.0f / 32768.0f);
 }
 
-inline float ReadInt24(const unsigned char* p) {
-    long v = (long)p[0] | ((long)p[1] << 8) | ((long)p[2] << 16);
-    return (float)(v >= 0x800000 ? v - 0x1000000 : v) * (1.0f / 8388608.0f);
+static inline float ReadInt24(const unsigned char* p) {
+    long v =
+        static_cast<long>(p[0]) | (static_cast<long>(p[1]) << 8) | (static_cast<long>(p[2]) << 16);
+    return static_cast<float>(v >= 0x800000 ? v - 0x1000000 : v) * (1.0f / 8388608.0f);
 }
 
-inline float ReadInt32(const unsigned char* p) {
-    unsigned long u = (unsigned long)p[0] | ((unsigned long)p[1] << 8) |
-                      ((unsigned long)p[2] << 16) | ((unsigned long)p[3] << 24);
-    long long v = (long long)u;
-    return (float)((v >= 0x80000000LL ? v - 0x100000000LL : v) * (1.0 / 2147483648.0));
+static inline float ReadInt32(const unsigned char* p) {
+    unsigned long u = static_cast<unsigned long>(p[0]) | (static_cast<unsigned long>(p[1]) << 8) |
+                      (static_cast<unsigned long>(p[2]) << 16) |
+                      (static_cast<unsigned long>(p[3]) << 24);
+    long long v = static_cast<long long>(u);
+    return static_cast<float>((v >= 0x80000000LL ? v - 0x100000000LL : v) * (1.0 / 2147483648.0));
 }
 
 // Not-a-number and infinities from a broken float stream count as silence.
-inline float Finite(double v) {
-    return v == v && v < 1e30 && v > -1e30 ? (float)v : 0.0f;
+static inline float Finite(double v) {
+    return v == v && v < 1e30 && v > -1e30 ? static_cast<float>(v) : 0.0f;
 }
 
-inline float ReadFloat32(const unsigned char* p) {
+static inline float ReadFloat32(const unsigned char* p) {
     float f;
     memcpy(&f, p, 4);
     return Finite(f);
 }
 
-inline float ReadFloat64(const unsigned char* p) {
+static inline float ReadFloat64(const unsigned char* p) {
     double d;
     memcpy(&d, p, 8);
     return Finite(d);
 }
 
-void MixDown(const SoundFormat* format, const unsigned char* bytes, size_t first, size_t count,
-             float* mono) {
+static void MixDown(const SoundFormat* format, const unsigned char* bytes, size_t first,
+                    size_t count, float* mono) {
     int channels = format->channels;
     switch (format->sampleFormat) {
         case kSampleInt16: MixWith(ReadInt16, 2, channels, bytes, first, count, mono); break;
@@ -122,15 +118,13 @@ void MixDown(const SoundFormat* format, const unsigned char* bytes, size_t first
     }
 }
 
-}  // namespace
-
 void BeginSoundFrames(SoundFrames* frames) {
     memset(frames, 0, sizeof *frames);
 }
 
 bool AddSoundBlock(void* context, const SoundFormat* format, const void* samples,
                    size_t frameCount) {
-    SoundFrames* frames = (SoundFrames*)context;
+    SoundFrames* frames = static_cast<SoundFrames*>(context);
     if (frames->outOfMemory) {
         return false;
     }
@@ -138,7 +132,7 @@ bool AddSoundBlock(void* context, const SoundFormat* format, const void* samples
         return true;
     }
     SetRate(frames, format->sampleRate);
-    const unsigned char* bytes = (const unsigned char*)samples;
+    const unsigned char* bytes = static_cast<const unsigned char*>(samples);
     float mono[kMonoChunk];
     for (size_t done = 0; done < frameCount;) {
         size_t count = frameCount - done < kMonoChunk ? frameCount - done : kMonoChunk;
@@ -148,7 +142,8 @@ bool AddSoundBlock(void* context, const SoundFormat* format, const void* samples
         // 22,050 Hz frames of 221 and 220 samples alternate.
         for (size_t i = 0; i < count;) {
             long long left = frames->nextFrameEnd - frames->originSamples;
-            size_t take = (size_t)left < count - i ? (size_t)left : count - i;
+            size_t take =
+                static_cast<size_t>(left) < count - i ? static_cast<size_t>(left) : count - i;
             float sum = 0.0f, squares = 0.0f;
             for (size_t k = i; k < i + take; ++k) {
                 sum += mono[k];
@@ -156,16 +151,16 @@ bool AddSoundBlock(void* context, const SoundFormat* format, const void* samples
             }
             frames->frameSum += sum;
             frames->frameSquares += squares;
-            frames->frameSamples += (long long)take;
-            frames->originSamples += (long long)take;
+            frames->frameSamples += static_cast<long long>(take);
+            frames->originSamples += static_cast<long long>(take);
             i += take;
             if (frames->originSamples >= frames->nextFrameEnd) {
                 if (!AppendFrame(frames)) {
                     return false;
                 }
                 ++frames->originFrames;
-                frames->nextFrameEnd =
-                    (long long)((frames->originFrames + 1) * frames->samplesPerFrame + 0.5);
+                frames->nextFrameEnd = static_cast<long long>(
+                    (frames->originFrames + 1) * frames->samplesPerFrame + 0.5);
             }
         }
     }

@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "align/sound_format.h"
+#include "decode/sound_format.h"
 
 const int kFrameMilliseconds = 10;
 const int kFramesPerSecond = 1000 / kFrameMilliseconds;

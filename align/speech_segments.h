@@ -15,6 +15,8 @@ struct SpeechSegment {
     // Much quieter than the speech near it: a breath, a click, a noise. Likely to belong to
     // no entry, and never where an entry begins or ends.
     bool weak;
+    // Loudness that hardly swings, as music's or a tone's does and syllables' never do.
+    bool steady;
 };
 
 struct SpeechSegments {

@@ -1,11 +1,11 @@
 // Spoken length of a text; see spoken_length.h.
 #include "align/spoken_length.h"
 
-namespace {
+#include <string.h>
 
 // Decodes one well-formed UTF-8 sequence; returns its length, or 0 (and *code unset) when
 // the bytes at `p` do not begin one.
-size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
+static size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
     unsigned char b = p[0];
     size_t need;
     unsigned long c;
@@ -42,14 +42,14 @@ size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
 }
 
 // Small kana: part of the mora before them. (Small っ and ッ are a mora of their own.)
-const unsigned short kSmallKana[] = {
+static const unsigned short kSmallKana[] = {
     0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3083, 0x3085, 0x3087, 0x308E,  // ぁぃぅぇぉゃゅょゎ
     0x3095, 0x3096,                                                          // ゕゖ
     0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5, 0x30E7, 0x30EE,  // ァィゥェォャュョヮ
     0x30F5, 0x30F6,                                                          // ヵヶ
 };
 
-bool IsSmallKana(unsigned long c) {
+static bool IsSmallKana(unsigned long c) {
     for (unsigned short small : kSmallKana) {
         if (c == small) {
             return true;
@@ -58,12 +58,42 @@ bool IsSmallKana(unsigned long c) {
     return (c >= 0xFF67 && c <= 0xFF6E) || (c >= 0x31F0 && c <= 0x31FF);  // ｧ..ｮ, ㇰ..ㇿ
 }
 
-bool IsPauseMark(unsigned long c) {
-    return c == 0x3001 || c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF0C || c == 0xFF0E ||
-           c == 0xFF61 || c == 0xFF64 || c == ',' || c == '.' || c == '!' || c == '?';
+static bool IsStopMark(unsigned long c) {
+    return c == 0x3002 || c == 0xFF01 || c == 0xFF1F || c == 0xFF0E || c == 0xFF61 || c == '.' ||
+           c == '!' || c == '?';
 }
 
-double MoraeOf(unsigned long c) {
+static bool IsPauseMark(unsigned long c) {
+    return IsStopMark(c) || c == 0x3001 || c == 0xFF0C || c == 0xFF64 || c == 0xFF1B ||
+           c == 0xFF1A || c == ',' || c == ';' || c == ':';
+}
+
+// Records a mark `morae` into the entry. When the entry holds kMostMarks already, the mark
+// that closes the shortest clause gives way (a comma before a full stop).
+static void AddMark(SpokenLength* length, double morae, unsigned char kind) {
+    if (length->marks == kMostMarks) {
+        int weakest = 0;
+        double shortest = 1e300;
+        for (int k = 0; k < kMostMarks; ++k) {
+            double clause = length->markMorae[k] - (k > 0 ? length->markMorae[k - 1] : 0.0);
+            clause += length->markKind[k] == kMarkStop ? 1e6 : 0.0;
+            if (clause < shortest) {
+                shortest = clause;
+                weakest = k;
+            }
+        }
+        for (int k = weakest + 1; k < kMostMarks; ++k) {
+            length->markMorae[k - 1] = length->markMorae[k];
+            length->markKind[k - 1] = length->markKind[k];
+        }
+        --length->marks;
+    }
+    length->markMorae[length->marks] = static_cast<float>(morae);
+    length->markKind[length->marks] = kind;
+    ++length->marks;
+}
+
+static double MoraeOf(unsigned long c) {
     if (c < 0x80) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             return kMoraeHalfWidthLetter;
@@ -99,13 +129,13 @@ double MoraeOf(unsigned long c) {
     return kMoraeOtherLetter;
 }
 
-}  // namespace
-
 SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
-    SpokenLength result = {0.0, 0, 0.0, 0.0};
+    SpokenLength result;
+    memset(&result, 0, sizeof result);
     bool pauseSeen = false;
-    const unsigned char* p = (const unsigned char*)utf8;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     bool pauseAwaitingText = false;
+    unsigned char awaitingKind = kMarkComma;
     unsigned long previous = 0, beforePrevious = 0;
     for (size_t i = 0; i < length;) {
         unsigned long c;
@@ -126,6 +156,7 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
                 ((beforePrevious >= '0' && beforePrevious <= '9') ||
                  (beforePrevious >= 0xFF10 && beforePrevious <= 0xFF19));
             if (pauseAwaitingText && !betweenDigits) {
+                AddMark(&result, result.morae, awaitingKind);
                 ++result.innerPauses;
                 pauseSeen = true;
                 result.moraeAfterLastPause = 0.0;
@@ -137,10 +168,34 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
                 result.moraeBeforeFirstPause = result.morae;
             }
         } else if (IsPauseMark(c) && result.morae > 0.0) {
+            // Marks in a row are one pause, a full stop if any of them is one.
+            if (IsStopMark(c)) {
+                awaitingKind = kMarkStop;
+            } else if (!pauseAwaitingText) {
+                awaitingKind = kMarkComma;
+            }
             pauseAwaitingText = true;
         }
         beforePrevious = previous;
         previous = c;
     }
     return result;
+}
+
+void JoinSpokenLength(SpokenLength* entry, const SpokenLength* line) {
+    if (line->morae <= 0) {
+        return;
+    }
+    if (entry->morae <= 0) {
+        *entry = *line;
+        return;
+    }
+    // The line end becomes a pause: the morae before the first one stay those of the entry.
+    AddMark(entry, entry->morae, kMarkStop);
+    for (int k = 0; k < line->marks; ++k) {
+        AddMark(entry, entry->morae + line->markMorae[k], line->markKind[k]);
+    }
+    entry->innerPauses += line->innerPauses + 1;
+    entry->moraeAfterLastPause = line->innerPauses > 0 ? line->moraeAfterLastPause : line->morae;
+    entry->morae += line->morae;
 }

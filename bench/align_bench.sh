@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Accuracy of the alignment on recordings made by make_recordings.py, one table; then the
-# speed and peak memory of torvane-convert --audio on a 44-minute 16 kHz narration of 650
-# lines, against ffmpeg's silencedetect scanning the same file, and its peak memory on ten
-# hours of 5,000 entries.
+# Accuracy of the alignment on recordings made by make_recordings.py (synthetic voices) and
+# on narrations that make_narrations.py joins from the real voices of bench/speech, a table
+# each; then the speed and peak memory of torvane-convert --audio on a 44-minute 16 kHz
+# narration of 650 lines, against ffmpeg's silencedetect scanning the same file, and its peak
+# memory on ten hours of 5,000 entries.
 #
 #   bench/align_bench.sh [CONVERTER]
 # CONVERTER, run as `CONVERTER RECORDING SCRIPT OUT.srt`, writes the SRT and OUT.srt.doubt;
@@ -53,9 +54,48 @@ for script in "${scripts[@]}"; do
         args+=("$c=$dir/$c.truth,$dir/$c.srt,$dir/$c.srt.doubt")
     done
 done
+
+# The real voices: narrations joined from the clips of bench/speech, again when they changed.
+real=$work/real
+stamp=$real/.made
+if [ ! -f "$stamp" ] || [ "$bench/make_narrations.py" -nt "$stamp" ] ||
+   [ -n "$(find "$bench/speech" -newer "$stamp" -print -quit)" ]; then
+    echo "making the real-voice narrations ..." >&2
+    mkdir -p "$real"
+    /usr/bin/python3 -B "$bench/make_narrations.py" "$bench/speech" "$real"
+    touch "$stamp"
+fi
+real_args=()
+held_args=()
+real_lines=0
+held_lines=0
+for truth in "$real"/*.truth; do
+    name=$(basename "$truth" .truth)
+    for ext in wav mp3; do
+        recording=$real/$name.$ext
+        [ -f "$recording" ] && break
+    done
+    rm -f "$real/$name.srt" "$real/$name.srt.doubt"
+    align "$recording" "$real/$name.txt" "$real/$name.srt" 2>"$real/$name.log" ||
+        echo "$name: alignment failed: $(cat "$real/$name.log")" >&2
+    # Narrations whose names end in -h are held out from tuning: a block of their own.
+    if [[ $name == *-h ]]; then
+        held_lines=$((held_lines + $(grep -c '[0-9]' "$truth")))
+        held_args+=("$name=$truth,$real/$name.srt,$real/$name.srt.doubt")
+    else
+        real_lines=$((real_lines + $(grep -c '[0-9]' "$truth")))
+        real_args+=("$name=$truth,$real/$name.srt,$real/$name.srt.doubt")
+    fi
+done
+
 echo
-echo "Alignment accuracy (${#scripts[@]} scripts, $lines lines, each read in every condition)"
-/usr/bin/python3 -B "$bench/evaluate_srt.py" "${args[@]}"
+/usr/bin/python3 -B "$bench/evaluate_srt.py" \
+    "--block=Alignment accuracy, synthetic (${#scripts[@]} scripts, $lines lines, each read in every condition)" \
+    "${args[@]}" \
+    "--block=Alignment accuracy, real voices (${#real_args[@]} narrations, $real_lines entries read)" \
+    "${real_args[@]}" \
+    "--block=Alignment accuracy, real voices held out from tuning (${#held_args[@]} narrations, $held_lines entries read)" \
+    "${held_args[@]}"
 
 [ "${ALIGN_BENCH_LONG:-1}" = 1 ] || exit 0
 long=$work/long/long.wav

@@ -216,3 +216,14 @@ fi
 
 # The alignment of scripts to recordings: accuracy per condition, speed and memory.
 "$bench/align_bench.sh"
+
+# The timeline page of the ten hours that the alignment's benchmark made: frame times in
+# headless Chromium.
+ten=$root/build/bench/align/long/ten-hours.wav
+ten_script=$root/build/bench/align/long/run/ten-hours-lines.txt
+echo
+if [ -f "$ten" ] && [ -f "$ten_script" ]; then
+    node "$bench/timeline_page_bench.mjs" "$ten" "$ten_script" "$convert"
+else
+    echo "timeline page: not measured (no 10-hour recording; ALIGN_BENCH_LONG=0?)"
+fi

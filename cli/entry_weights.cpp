@@ -3,17 +3,7 @@
 #include <string.h>
 
 void AddSpokenLine(SpokenLength* entry, const SpokenLength* line) {
-    if (line->morae <= 0) {
-        return;
-    }
-    if (entry->morae <= 0) {
-        *entry = *line;
-        return;
-    }
-    // The line end becomes a pause: the morae before the first one stay those of the entry.
-    entry->innerPauses += line->innerPauses + 1;
-    entry->moraeAfterLastPause = line->innerPauses > 0 ? line->moraeAfterLastPause : line->morae;
-    entry->morae += line->morae;
+    JoinSpokenLength(entry, line);
 }
 
 void AddFirstWords(FirstWords* words, const char* utf8, size_t length) {

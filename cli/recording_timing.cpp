@@ -225,35 +225,6 @@ bool DeriveTimelinePath(const char* scriptPath, char* timelinePath, size_t size)
     return true;
 }
 
-// A file name as the page shows it: its last part, in UTF-8 (a name that is no UTF-8 is
-// read in code page 932, as Windows' ANSI names are here).
-static void NameInUtf8(const char* path, char* out, size_t size) {
-    const char* name = path;
-    for (const char* c = path; *c != '\0'; ++c) {
-        if (*c == '/' || *c == '\\') {
-            name = c + 1;
-        }
-    }
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
-    size_t length = strlen(name);
-    if (length > 255) {
-        length = 255;
-    }
-    bool nonAscii = false;
-    const Cp932Table* table = NULL;
-    if (ValidUtf8Length(bytes, length, &nonAscii) == length || (table = LoadCp932Table()) == NULL ||
-        size < length * 3 + kDecodeSlackBytes + 1) {
-        const size_t copied = length < size - 1 ? length : size - 1;
-        memcpy(out, name, copied);
-        out[copied] = '\0';
-        return;
-    }
-    size_t firstBad;
-    const size_t written =
-        DecodeCp932(table, bytes, length, reinterpret_cast<unsigned char*>(out), &firstBad);
-    out[written] = '\0';
-}
-
 static double LoudnessOf(const void* context, size_t frame) {
     return FrameLoudnessDb(static_cast<const SoundFrames*>(context), frame);
 }
@@ -280,13 +251,12 @@ static bool WriteTimeline(const RecordingTiming* timing) {
         entries[i].doubtful = timing->aligned[i].doubt != kDoubtNone;
         entries[i].firstWords = timing->words[i].text;
     }
-    static char title[1024];
-    static char subtitle[1024];
-    NameInUtf8(request->scriptPath, title, sizeof(title));
-    NameInUtf8(request->subtitlePath, subtitle, sizeof(subtitle));
     const TimelineSound sound = {&timing->frames, timing->frames.count, kFrameMilliseconds,
                                  LoudnessOf};
-    bool written = WriteTimelinePage(out, title, subtitle, &sound, entries, timing->count);
+    const TimelinePage page = {
+        path,    request->scriptPath, request->subtitlePath, request->recordingPath, &sound,
+        entries, timing->count};
+    bool written = WriteTimelinePage(out, &page);
     written = fclose(out) == 0 && written;
     free(entries);
     if (!written) {

@@ -4,18 +4,19 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "decode/byte_order.h"
+
 bool RiffCutShort(const unsigned char* start, size_t startLength, uint64_t fileSize) {
     if (startLength < 12 || memcmp(start, "RIFF", 4) != 0) {
         return false;
     }
-    const uint32_t declared = (uint32_t)start[4] | (uint32_t)start[5] << 8 |
-                              (uint32_t)start[6] << 16 | (uint32_t)start[7] << 24;
+    const uint32_t declared = Le32(start + 4);
     if (declared == 0 || declared == 0xFFFFFFFFu) {
         return false;
     }
     // The size counts what follows its own field; a pad byte of an odd last chunk may be
     // missing at the very end of a file written by a careless recorder.
-    return (uint64_t)declared + 8 > fileSize + 1;
+    return static_cast<uint64_t>(declared) + 8 > fileSize + 1;
 }
 
 bool DecodedCutShort(int64_t decodedFrames, int64_t declaredFrames, int rate) {
@@ -24,11 +25,6 @@ bool DecodedCutShort(int64_t decodedFrames, int64_t declaredFrames, int rate) {
     }
     const int64_t missing = declaredFrames - decodedFrames;
     return missing > declaredFrames / 100 && missing > rate / 10;
-}
-
-static uint32_t Be32(const unsigned char* bytes) {
-    return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 |
-           (uint32_t)bytes[3];
 }
 
 // The stream's byte count its first frame declares, or 0.
@@ -73,13 +69,14 @@ bool HeaderSaysCutShort(const char* path, uint64_t fileSize) {
     uint64_t frameStart = 0;
     if (got >= 10 && memcmp(start, "ID3", 3) == 0) {
         // An ID3v2 tag first: its size is in four bytes of seven bits, and a footer may follow.
-        frameStart = 10 + ((uint64_t)(start[6] & 0x7F) << 21 | (start[7] & 0x7F) << 14 |
+        frameStart = 10 + (static_cast<uint64_t>(start[6] & 0x7F) << 21 | (start[7] & 0x7F) << 14 |
                            (start[8] & 0x7F) << 7 | (start[9] & 0x7F));
         if ((start[5] & 0x10) != 0) {
             frameStart += 10;
         }
-        got =
-            fseek(file, (long)frameStart, SEEK_SET) == 0 ? fread(start, 1, sizeof start, file) : 0;
+        got = fseek(file, static_cast<long>(frameStart), SEEK_SET) == 0
+                  ? fread(start, 1, sizeof start, file)
+                  : 0;
     }
     cut = cut || Mp3CutShort(start, got, frameStart, fileSize);
     fclose(file);

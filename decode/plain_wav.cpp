@@ -7,15 +7,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace {
+#include "decode/byte_order.h"
 
-const uint16_t kTagPcm = 1;
-const uint16_t kTagFloat = 3;
-const uint16_t kTagExtensible = 0xFFFE;
+static const uint16_t kTagPcm = 1;
+static const uint16_t kTagFloat = 3;
+static const uint16_t kTagExtensible = 0xFFFE;
 // The rest of the sub-format GUID that carries a format tag in its first two bytes.
-const unsigned char kTagGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-const size_t kBlockBytes = 64 * 1024;
+static const unsigned char kTagGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+static const size_t kBlockBytes = 64 * 1024;
 
 struct WavLayout {
     SoundFormat format;
@@ -23,17 +23,8 @@ struct WavLayout {
     bool widen8;  // unsigned 8-bit samples, handed over as 16-bit
 };
 
-uint32_t Le32(const unsigned char* bytes) {
-    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
-           (uint32_t)bytes[3] << 24;
-}
-
-uint16_t Le16(const unsigned char* bytes) {
-    return (uint16_t)(bytes[0] | bytes[1] << 8);
-}
-
 // The layout a "fmt " chunk describes, if it is one of plain samples.
-bool ReadLayout(const unsigned char* body, uint32_t size, WavLayout* layout) {
+static bool ReadLayout(const unsigned char* body, uint32_t size, WavLayout* layout) {
     if (size < 16) {
         return false;
     }
@@ -68,8 +59,8 @@ bool ReadLayout(const unsigned char* body, uint32_t size, WavLayout* layout) {
     } else {
         return false;
     }
-    layout->format.sampleRate = (int)rate;
-    layout->format.channels = (int)channels;
+    layout->format.sampleRate = static_cast<int>(rate);
+    layout->format.channels = static_cast<int>(channels);
     layout->frameBytes = blockAlign;
     return true;
 }
@@ -77,7 +68,7 @@ bool ReadLayout(const unsigned char* body, uint32_t size, WavLayout* layout) {
 // Walks the chunks up to "data". Returns false when the file is not a WAV of plain samples;
 // else *dataSize is the data chunk's declared size (0 or all ones when the writer never came
 // back to fill it in) and the file stands at the first sample.
-bool FindSamples(FILE* file, WavLayout* layout, uint32_t* dataSize) {
+static bool FindSamples(FILE* file, WavLayout* layout, uint32_t* dataSize) {
     unsigned char header[12];
     if (fread(header, 1, sizeof header, file) != sizeof header || memcmp(header, "RIFF", 4) != 0 ||
         memcmp(header + 8, "WAVE", 4) != 0) {
@@ -104,13 +95,12 @@ bool FindSamples(FILE* file, WavLayout* layout, uint32_t* dataSize) {
             if ((size & 1) != 0 && fseek(file, 1, SEEK_CUR) != 0) {
                 return false;
             }
-        } else if (size > 0x7FFFFFFE || fseek(file, (long)(size + (size & 1)), SEEK_CUR) != 0) {
+        } else if (size > 0x7FFFFFFE ||
+                   fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
             return false;
         }
     }
 }
-
-}  // namespace
 
 bool ReadPlainWav(const char* path, SoundConsumer consume, void* context,
                   RecordingOutcome* outcome) {
@@ -128,9 +118,11 @@ bool ReadPlainWav(const char* path, SoundConsumer consume, void* context,
     const bool sized = dataSize != 0 && dataSize != 0xFFFFFFFFu;
     uint64_t left = sized ? dataSize - dataSize % layout.frameBytes : UINT64_MAX;
     const size_t blockFrames = kBlockBytes / layout.frameBytes + 1;
-    unsigned char* block = (unsigned char*)malloc(blockFrames * layout.frameBytes);
+    unsigned char* block = static_cast<unsigned char*>(malloc(blockFrames * layout.frameBytes));
     int16_t* widened =
-        layout.widen8 ? (int16_t*)malloc(blockFrames * layout.frameBytes * sizeof(int16_t)) : NULL;
+        layout.widen8
+            ? static_cast<int16_t*>(malloc(blockFrames * layout.frameBytes * sizeof(int16_t)))
+            : NULL;
     uint64_t frames = 0;
     *outcome = kRecordingDecoded;
     if (block == NULL || (layout.widen8 && widened == NULL)) {
@@ -139,7 +131,7 @@ bool ReadPlainWav(const char* path, SoundConsumer consume, void* context,
     while (*outcome == kRecordingDecoded && left > 0) {
         size_t want = blockFrames * layout.frameBytes;
         if (want > left) {
-            want = (size_t)left;
+            want = static_cast<size_t>(left);
         }
         const size_t got = fread(block, 1, want, file);
         const size_t blockCount = got / layout.frameBytes;
@@ -152,7 +144,7 @@ bool ReadPlainWav(const char* path, SoundConsumer consume, void* context,
         const void* samples = block;
         if (layout.widen8) {
             for (size_t i = 0; i < blockCount * layout.frameBytes; ++i) {
-                widened[i] = (int16_t)((block[i] - 128) * 256);
+                widened[i] = static_cast<int16_t>((block[i] - 128) * 256);
             }
             samples = widened;
         }

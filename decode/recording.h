@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "align/sound_format.h"
+#include "decode/sound_format.h"
 
 enum RecordingOutcome {
     kRecordingDecoded,         // the whole sound was handed over

@@ -5,6 +5,7 @@
 
 #include "decode/cut_short.h"
 #include "decode/plain_wav.h"
+#include "memory/growth.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -110,8 +111,9 @@ static bool CanRead(const char* path, uint64_t* size) {
         reason = errno;
     } else if (S_ISDIR(status.st_mode)) {
         reason = EISDIR;
+    } else {
+        *size = static_cast<uint64_t>(status.st_size);
     }
-    *size = (uint64_t)status.st_size;
     close(fd);
     errno = reason;
     return reason == 0;
@@ -179,15 +181,15 @@ static int TargetSampleSize(SampleFormat format) {
 // unsigned 8 bits, or 64-bit integers taken as doubles.
 static void ConvertSample(int avFormat, const unsigned char* from, unsigned char* to) {
     if (avFormat == AV_SAMPLE_FMT_U8 || avFormat == AV_SAMPLE_FMT_U8P) {
-        const int16_t value = (int16_t)((from[0] - 128) * 256);
+        const int16_t value = static_cast<int16_t>((from[0] - 128) * 256);
         memcpy(to, &value, sizeof value);
     } else if (avFormat == AV_SAMPLE_FMT_S64 || avFormat == AV_SAMPLE_FMT_S64P) {
         int64_t wide;
         memcpy(&wide, from, sizeof wide);
-        const double value = (double)wide / 9223372036854775808.0;
+        const double value = static_cast<double>(wide) / 9223372036854775808.0;
         memcpy(to, &value, sizeof value);
     } else {
-        memcpy(to, from, (size_t)SourceSampleSize(avFormat));
+        memcpy(to, from, static_cast<size_t>(SourceSampleSize(avFormat)));
     }
 }
 
@@ -208,23 +210,18 @@ static bool HandFrame(Decoding* decoding, const AVFrame* frame, bool* stopped) {
         format.sampleRate <= 0) {
         return false;
     }
-    const size_t frames = (size_t)frame->nb_samples;
+    const size_t frames = static_cast<size_t>(frame->nb_samples);
     if (frames == 0) {
         return true;
     }
     const void* samples = frame->extended_data[0];
     if (NeedsConversion(frame->format, format.channels)) {
-        const size_t channels = (size_t)format.channels;
-        const size_t fromSize = (size_t)SourceSampleSize(frame->format);
-        const size_t toSize = (size_t)TargetSampleSize(format.sampleFormat);
+        const size_t channels = static_cast<size_t>(format.channels);
+        const size_t fromSize = static_cast<size_t>(SourceSampleSize(frame->format));
+        const size_t toSize = static_cast<size_t>(TargetSampleSize(format.sampleFormat));
         const size_t needed = frames * channels * toSize;
-        if (needed > decoding->bufferSize) {
-            unsigned char* grown = (unsigned char*)realloc(decoding->buffer, needed);
-            if (grown == NULL) {
-                return false;
-            }
-            decoding->buffer = grown;
-            decoding->bufferSize = needed;
+        if (!GrowArray(&decoding->buffer, &decoding->bufferSize, needed, needed)) {
+            return false;
         }
         const bool planar = IsPlanar(frame->format);
         unsigned char* to = decoding->buffer;
@@ -239,7 +236,7 @@ static bool HandFrame(Decoding* decoding, const AVFrame* frame, bool* stopped) {
         }
         samples = decoding->buffer;
     }
-    decoding->framesHanded += (int64_t)frames;
+    decoding->framesHanded += static_cast<int64_t>(frames);
     if (!decoding->consume(decoding->context, &format, samples, frames)) {
         *stopped = true;
         return false;
@@ -269,7 +266,7 @@ static int FirstStreamOf(const AVFormatContext* format, AVMediaType type) {
         const AVStream* stream = format->streams[i];
         if (stream->codecpar->codec_type == type &&
             !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            return (int)i;
+            return static_cast<int>(i);
         }
     }
     return -1;
@@ -288,8 +285,8 @@ static int64_t DeclaredFrames(const AVStream* stream, int rate) {
     if (stream->duration <= 0 || stream->time_base.num <= 0 || stream->time_base.den <= 0) {
         return -1;
     }
-    return (int64_t)((double)stream->duration * stream->time_base.num * rate /
-                     stream->time_base.den);
+    return static_cast<int64_t>(static_cast<double>(stream->duration) * stream->time_base.num *
+                                rate / stream->time_base.den);
 }
 
 static RecordingOutcome OpenDecoder(Decoding* decoding, const char* path) {
@@ -327,7 +324,7 @@ static RecordingOutcome OpenDecoder(Decoding* decoding, const char* path) {
     }
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         format->streams[i]->discard =
-            (int)i == decoding->stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+            static_cast<int>(i) == decoding->stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
     const AVCodecParameters* parameters = format->streams[decoding->stream]->codecpar;
     const AVCodec* decoder = g_ff.findDecoder(parameters->codec_id);

@@ -15,6 +15,7 @@
 
 #include "decode/cut_short.h"
 #include "decode/plain_wav.h"
+#include "memory/growth.h"
 
 typedef HRESULT(WINAPI* CoInitializeExFunction)(LPVOID, DWORD);
 typedef void(WINAPI* CoUninitializeFunction)();
@@ -36,26 +37,27 @@ struct MediaFoundation {
 static MediaFoundation g_mf;
 static int g_mfState;  // 0 not tried, 1 loaded, -1 cannot be loaded
 
-static FARPROC Find(const wchar_t* dll, const char* name) {
+// Sets *slot to the function `name` of the system's DLL `dll`, or to NULL.
+template <typename Function>
+static bool Find(const wchar_t* dll, const char* name, Function* slot) {
     HMODULE module = LoadLibraryExW(dll, NULL, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module != NULL ? GetProcAddress(module, name) : NULL;
+    FARPROC found = module != NULL ? GetProcAddress(module, name) : NULL;
+    static_assert(sizeof found == sizeof *slot, "a function's address in a function pointer");
+    memcpy(slot, &found, sizeof found);
+    return found != NULL;
 }
 
 static bool LoadMediaFoundation() {
     if (g_mfState != 0) {
         return g_mfState > 0;
     }
-    g_mf.coInitializeEx = (CoInitializeExFunction)(void*)Find(L"ole32.dll", "CoInitializeEx");
-    g_mf.coUninitialize = (CoUninitializeFunction)(void*)Find(L"ole32.dll", "CoUninitialize");
-    g_mf.startup = (MFStartupFunction)(void*)Find(L"mfplat.dll", "MFStartup");
-    g_mf.shutdown = (MFShutdownFunction)(void*)Find(L"mfplat.dll", "MFShutdown");
-    g_mf.createMediaType =
-        (MFCreateMediaTypeFunction)(void*)Find(L"mfplat.dll", "MFCreateMediaType");
-    g_mf.createSourceReaderFromURL = (MFCreateSourceReaderFromURLFunction)(void*)Find(
-        L"mfreadwrite.dll", "MFCreateSourceReaderFromURL");
-    const bool loaded = g_mf.coInitializeEx != NULL && g_mf.coUninitialize != NULL &&
-                        g_mf.startup != NULL && g_mf.shutdown != NULL &&
-                        g_mf.createMediaType != NULL && g_mf.createSourceReaderFromURL != NULL;
+    const bool loaded =
+        Find(L"ole32.dll", "CoInitializeEx", &g_mf.coInitializeEx) &&
+        Find(L"ole32.dll", "CoUninitialize", &g_mf.coUninitialize) &&
+        Find(L"mfplat.dll", "MFStartup", &g_mf.startup) &&
+        Find(L"mfplat.dll", "MFShutdown", &g_mf.shutdown) &&
+        Find(L"mfplat.dll", "MFCreateMediaType", &g_mf.createMediaType) &&
+        Find(L"mfreadwrite.dll", "MFCreateSourceReaderFromURL", &g_mf.createSourceReaderFromURL);
     g_mfState = loaded ? 1 : -1;
     return loaded;
 }
@@ -90,7 +92,7 @@ static bool CanRead(const wchar_t* path, uint64_t* size) {
         return false;
     }
     LARGE_INTEGER length;
-    *size = GetFileSizeEx(file, &length) ? (uint64_t)length.QuadPart : 0;
+    *size = GetFileSizeEx(file, &length) ? static_cast<uint64_t>(length.QuadPart) : 0;
     CloseHandle(file);
     return true;
 }
@@ -129,8 +131,8 @@ static bool ReadFormat(IMFSourceReader* reader, SoundFormat* format, UINT32* blo
     if (channels == 0 || rate == 0 || rate > 0x7FFFFFFF || channels > 0x7FFF) {
         return false;
     }
-    format->sampleRate = (int)rate;
-    format->channels = (int)channels;
+    format->sampleRate = static_cast<int>(rate);
+    format->channels = static_cast<int>(channels);
     *blockBytes = bits / 8 * channels;
     return true;
 }
@@ -182,7 +184,7 @@ static int64_t DeclaredFrames(IMFSourceReader* reader, int rate) {
         duration.vt != VT_UI8) {
         return -1;
     }
-    return (int64_t)((double)duration.uhVal.QuadPart * rate / 10000000.0);
+    return static_cast<int64_t>(static_cast<double>(duration.uhVal.QuadPart) * rate / 10000000.0);
 }
 
 struct Decoding {
@@ -213,25 +215,19 @@ static RecordingOutcome HandSample(Decoding* decoding, IMFSample* sample) {
     const size_t frames = length / decoding->blockBytes;
     const void* samples = data;
     if (decoding->widen8 && frames > 0) {
-        const size_t count = frames * (size_t)decoding->format.channels;
-        if (count > decoding->widenedCount) {
-            short* grown = (short*)realloc(decoding->widened, count * sizeof(short));
-            if (grown == NULL) {
-                outcome = kRecordingNotSound;
-            } else {
-                decoding->widened = grown;
-                decoding->widenedCount = count;
-            }
+        const size_t count = frames * static_cast<size_t>(decoding->format.channels);
+        if (!GrowArray(&decoding->widened, &decoding->widenedCount, count, count)) {
+            outcome = kRecordingNotSound;
         }
         if (outcome == kRecordingDecoded) {
             for (size_t i = 0; i < count; ++i) {
-                decoding->widened[i] = (short)((data[i] - 128) * 256);
+                decoding->widened[i] = static_cast<short>((data[i] - 128) * 256);
             }
             samples = decoding->widened;
         }
     }
     if (outcome == kRecordingDecoded && frames > 0) {
-        decoding->framesHanded += (int64_t)frames;
+        decoding->framesHanded += static_cast<int64_t>(frames);
         if (!decoding->consume(decoding->context, &decoding->format, samples, frames)) {
             outcome = kRecordingStopped;
         }
@@ -353,7 +349,8 @@ RecordingOutcome DecodeRecording(const char* path, SoundConsumer consume, void* 
         errno = ENOENT;
         return kRecordingNotOpened;
     }
-    wchar_t* widePath = (wchar_t*)malloc((size_t)length * sizeof(wchar_t));
+    wchar_t* widePath =
+        static_cast<wchar_t*>(malloc(static_cast<size_t>(length) * sizeof(wchar_t)));
     if (widePath == NULL) {
         errno = ENOMEM;
         return kRecordingNotOpened;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes docs/torvane-timeline.png: the timeline page that `torvane-convert --timeline` writes
-# for a short Japanese script and its recording (espeak-ng reading the script's kana), taken
-# by Debian's headless Chromium. The script's last line is not in the recording, so that
-# the picture shows a warned entry too.
+# Makes docs/torvane-timeline.png and docs/torvane-timeline-drag.png: the timeline page that
+# `torvane-convert --timeline` writes for a short Japanese script and its recording (espeak-ng
+# reading the script's kana), taken by Debian's headless Chromium while an entry is listened
+# to and while an edge is dragged (scripts/timeline-pictures.mjs). The script's last line is
+# not in the recording, so that the pictures show warned entries too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" pictures  # Chromium, wanted by nothing else
@@ -40,10 +41,11 @@ if [ ! -s "$scratch/天気.timeline.html" ]; then
   exit 1
 fi
 
-chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --force-device-scale-factor=1 \
-  --lang=ja --window-size=960,420 --virtual-time-budget=2000 \
-  --screenshot="$scratch/shot.png" "file://$scratch/天気.timeline.html#10" >/dev/null 2>&1
+node "$root/scripts/timeline-pictures.mjs" "$scratch/天気.timeline.html" "$scratch/listening.png" \
+  "$scratch/dragging.png"
 # No time stamps or other metadata, so that the same page gives the same file.
-convert "$scratch/shot.png" -strip -define png:exclude-chunks=date,time \
-  -define png:compression-level=9 "$root/docs/torvane-timeline.png"
-echo "$root/docs/torvane-timeline.png: $(identify -format '%wx%h' "$root/docs/torvane-timeline.png")"
+for shot in listening:torvane-timeline dragging:torvane-timeline-drag; do
+  convert "$scratch/${shot%%:*}.png" -strip -define png:exclude-chunks=date,time \
+    -define png:compression-level=9 "$root/docs/${shot#*:}.png"
+  echo "$root/docs/${shot#*:}.png: $(identify -format '%wx%h' "$root/docs/${shot#*:}.png")"
+done

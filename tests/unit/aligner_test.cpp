@@ -3,10 +3,12 @@
 // rules, speech not in the script belongs to no entry, and what cannot be placed is flagged.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,26 +19,40 @@ namespace {
 struct Span {
     double from, to;     // seconds
     double quieter = 0;  // dB below the speech (a breath)
+    int words = -1;      // the same words as the span of this index say (a retake), or -1
+    bool music = false;  // a steady sound, no syllables
 };
 
 // Frames of a recording `seconds` long: speech that swings like syllables within each span,
+// syllables of their own lengths and loudness (the same for spans that say the same words),
 // `floorDb` elsewhere.
 struct Recording {
     SoundFrames frames;
     explicit Recording(const std::vector<Span>& speech, double seconds, double floorDb = -70) {
-        static const double syllables[] = {-14, -12, -16, -22, -28, -20, -15, -13, -18, -24};
         BeginSoundFrames(&frames);
         frames.count = (size_t)(seconds * kFramesPerSecond + 0.5);
         frames.capacity = frames.count;
         frames.loudness = (unsigned char*)malloc(frames.count + 1);
-        for (size_t i = 0; i < frames.count; ++i) {
-            double db = floorDb;
-            for (const Span& s : speech) {
-                if (i >= s.from * kFramesPerSecond && i < s.to * kFramesPerSecond) {
-                    db = syllables[i % 10] - s.quieter;
+        std::vector<double> db(frames.count, floorDb);
+        for (size_t k = 0; k < speech.size(); ++k) {
+            const Span& s = speech[k];
+            unsigned words = s.words >= 0 ? (unsigned)s.words : (unsigned)k;
+            unsigned syllable = 0, at = 0;
+            for (size_t i = (size_t)(s.from * kFramesPerSecond + 0.5);
+                 i < s.to * kFramesPerSecond && i < frames.count; ++i) {
+                unsigned n = (words * 7919u + syllable * 104729u) % 9973u;
+                unsigned length = 7 + n % 7;
+                double swing = cos(3.14159265 * at / length);
+                db[i] = s.music ? -16.0 + (double)(i % 3)
+                                : -30 + (16 - n % 5) * swing * swing - s.quieter;
+                if (++at == length) {
+                    at = 0;
+                    ++syllable;
                 }
             }
-            frames.loudness[i] = (unsigned char)((db - kQuietestLoudnessDb) * 2);
+        }
+        for (size_t i = 0; i < frames.count; ++i) {
+            frames.loudness[i] = (unsigned char)((db[i] - kQuietestLoudnessDb) * 2);
         }
     }
     ~Recording() {
@@ -44,8 +60,28 @@ struct Recording {
     }
 };
 
+// A text of clauses of these lengths in morae, a comma between each two.
+SpokenLength Clauses(std::initializer_list<double> morae) {
+    SpokenLength length;
+    memset(&length, 0, sizeof length);
+    for (double m : morae) {
+        if (length.morae > 0) {
+            length.markMorae[length.marks] = (float)length.morae;
+            length.markKind[length.marks++] = kMarkComma;
+            ++length.innerPauses;
+            length.moraeAfterLastPause = 0;
+        }
+        length.morae += m;
+        length.moraeAfterLastPause += m;
+        if (length.innerPauses == 0) {
+            length.moraeBeforeFirstPause = length.morae;
+        }
+    }
+    return length;
+}
+
 SpokenLength Plain(double morae) {
-    return SpokenLength{morae, 0, morae, morae};
+    return Clauses({morae});
 }
 
 std::vector<AlignedEntry> Align(const Recording& r, const std::vector<SpokenLength>& lengths,
@@ -83,7 +119,11 @@ TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
          {16, 16},
          {1000, 3400},
          {3317, 5900}},
-        {"a short line lasts 5/6 s", {{1, 1.3}, {3, 5}}, {2.4, 16}, {1000, 3000}, {1833, 5500}},
+        {"a short line lasts at least 5/6 s",
+         {{1, 1.3}, {3, 5}},
+         {2.4, 16},
+         {1000, 3000},
+         {1834, 5500}},
         {"... unless the next line starts sooner",
          {{1, 1.3}, {1.6, 3.6}},
          {2.4, 16},
@@ -107,13 +147,21 @@ TEST(Aligner, StartsWhereSpeechBeginsAndEndsByTheRules) {
             EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
             EXPECT_NEAR(entries[i].endMs, c.ends[i], 10) << "entry " << i + 1;
             EXPECT_EQ(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+            // Where the next entry leaves room, an entry shows for 5/6 s at the least.
+            bool room =
+                i + 1 == entries.size() || entries[i].endMs < entries[i + 1].startMs - kGapMs;
+            if (room) {
+                EXPECT_GE(6 * (entries[i].endMs - entries[i].startMs), 5000) << "entry " << i + 1;
+            }
         }
         ExpectRulesKept(entries);
     }
 }
 
-TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) {
-    const SpokenLength comma = {16, 1, 6, 10};  // はい、そうです。-like: a mark after 6 morae
+TEST(Aligner, PlacesEachEntryOnItsOwnSpeechWhereverTheReaderPausesOrLeavesTheScript) {
+    // Each case: what is said, the script's entries, and where each starts (-1: it was
+    // never read, and must be doubted).
+    const SpokenLength comma = Clauses({6, 10});  // はい、そうです。-like: a mark after 6 morae
     const struct {
         const char* label;
         std::vector<Span> speech;
@@ -125,7 +173,12 @@ TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) 
          {comma, Plain(16), Plain(16)},
          {1000, 4600, 7400}},
         {"music before the first line",
-         {{0.3, 8.3}, {9.5, 11.5}, {12.5, 14.5}, {15.5, 17.5}, {18.5, 20.5}, {21.5, 23.5}},
+         {{0.3, 8.3, 0, -1, true},
+          {9.5, 11.5},
+          {12.5, 14.5},
+          {15.5, 17.5},
+          {18.5, 20.5},
+          {21.5, 23.5}},
          {Plain(16), Plain(16), Plain(16), Plain(16), Plain(16)},
          {9500, 12500, 15500, 18500, 21500}},
         {"a filler before a line",
@@ -140,16 +193,61 @@ TEST(Aligner, PausesAtMarksStayInsideAndSpeechOutsideTheScriptBelongsToNoEntry) 
          {{1, 3}, {4.0, 4.4, 25}, {4.5, 6.5}, {7.5, 9.5}},
          {Plain(16), Plain(16), Plain(16)},
          {1000, 4500, 7500}},
+        {"a short first phrase, then a long pause, is the sentence's own",
+         {{1, 3.5}, {4.5, 4.85}, {6.0, 9.0}, {9.8, 12.3}},
+         {Plain(20), Clauses({3, 24}), Plain(20)},
+         {1000, 4500, 9800}},
+        {"a line never read",
+         {{1, 3}, {3.8, 6.8}, {7.5, 9.0}, {9.8, 12.3}, {13, 15}},
+         {Plain(16), Plain(24), Plain(20), Plain(12), Plain(20), Plain(16)},
+         {1000, 3800, -1, 7500, 9800, 13000}},
+        {"a line broken off after its first phrase and read again",
+         {{1, 3}, {3.8, 4.4, 0, 2}, {5.4, 6.0}, {6.5, 8.5}, {9.3, 11.3}},
+         {Plain(16), Clauses({5, 16}), Plain(16)},
+         {1000, 5400, 9300}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         Recording r(c.speech, c.speech.back().to + 2);
         std::vector<AlignedEntry> entries = Align(r, c.lengths);
         for (size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
+            if (c.starts[i] < 0) {
+                EXPECT_NE(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+            } else {
+                EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
+            }
         }
         ExpectRulesKept(entries);
     }
+}
+
+SpokenLength Empty() {
+    return Clauses({0});
+}
+
+TEST(Aligner, AnEntryWithNoTextTakesNoSpeechAndSitsInThePauseUndoubted) {
+    // Paragraphs: empty lines between, before and after the lines read.
+    const std::vector<Span> speech = {{1, 3}, {4.2, 6.2}, {7.4, 9.4}, {10.4, 11.4}};
+    const std::vector<SpokenLength> lengths = {Empty(), Plain(16), Empty(),  Plain(16), Empty(),
+                                               Empty(), Plain(16), Plain(8), Empty()};
+    const long long starts[] = {-1, 1000, -1, 4200, -1, -1, 7400, 10400, -1};
+    Recording r(speech, 13);
+    std::vector<AlignedEntry> entries = Align(r, lengths);
+    long long speechBefore = 0;
+    size_t read = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (starts[i] >= 0) {
+            EXPECT_NEAR(entries[i].startMs, starts[i], 10) << "entry " << i + 1;
+            speechBefore = (long long)(speech[read++].to * 1000);
+            continue;
+        }
+        EXPECT_EQ(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
+        EXPECT_GE(entries[i].startMs, speechBefore) << "entry " << i + 1;
+        if (read < speech.size()) {
+            EXPECT_LE(entries[i].endMs, (long long)(speech[read].from * 1000)) << "entry " << i + 1;
+        }
+    }
+    ExpectRulesKept(entries);
 }
 
 TEST(Aligner, NamesTheOutcomeWhenThereIsNothingToAlign) {
@@ -218,7 +316,7 @@ TEST(Aligner, FlagsEveryEntryItMayHaveShiftedWhenCommasPauseLongerThanLines) {
         t += head + 0.8;
         speech.push_back({t, t + tail});
         t += tail + 0.3;
-        lengths.push_back({8 * (head + tail), 1, 8 * head, 8 * tail});
+        lengths.push_back(Clauses({8 * head, 8 * tail}));
     }
     Recording r(speech, t + 1);
     std::vector<AlignedEntry> entries = Align(r, lengths);
@@ -360,7 +458,7 @@ TEST(Aligner, LinesAfterTheLastSpeechFollowItAtTheShortestLength) {
 // alone is no doubt (a slow start); both clauses far off, the line most likely straddles a
 // boundary, and it is in doubt with the line before it.
 TEST(Aligner, DoubtsALineWhoseClausesAreBothAmiss) {
-    const SpokenLength comma = {16, 1, 6, 10};  // a mark after 6 morae of 16
+    const SpokenLength comma = Clauses({6, 10});  // a mark after 6 morae of 16
     const struct {
         const char* label;
         double head, tail;  // seconds, of the third line

@@ -4,6 +4,9 @@
 
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "align/spoken_length.h"
 
 namespace {
@@ -72,6 +75,76 @@ TEST(SpokenLength, CountsMoraeAndInnerPauses) {
         EXPECT_NEAR(length.moraeAfterLastPause, c.after, 1e-9);
         EXPECT_NEAR(SpokenMorae(c.text, strlen(c.text)), c.morae, 1e-9);
     }
+}
+
+// Where each mark inside a text stands (morae before it) and whether it is a full stop.
+struct Mark {
+    double at;
+    int kind;
+};
+
+void ExpectMarks(const SpokenLength& length, const std::vector<Mark>& marks) {
+    ASSERT_EQ(length.marks, (int)marks.size());
+    for (size_t k = 0; k < marks.size(); ++k) {
+        EXPECT_NEAR(length.markMorae[k], marks[k].at, 1e-4) << "mark " << k + 1;
+        EXPECT_EQ(length.markKind[k], marks[k].kind) << "mark " << k + 1;
+    }
+}
+
+TEST(SpokenLength, KeepsWhereEachMarkStands) {
+    const double kanji = kMoraeKanji, letter = kMoraeHalfWidthLetter;
+    const struct {
+        const char* text;
+        std::vector<Mark> marks;
+    } cases[] = {
+        {"はい、そうです。", {{2, kMarkComma}}},
+        {"雨だ。風も、強い。", {{kanji + 1, kMarkStop}, {2 * kanji + 2, kMarkComma}}},
+        // Marks in a row are one, a full stop if any of them is one.
+        {"えっ、！本当？", {{2, kMarkStop}}},
+        {"Yes; it is: so.", {{3 * letter, kMarkComma}, {7 * letter, kMarkComma}}},
+        {"It costs 3.5 yen, or 4,000.", {{10 * letter + 2 * kMoraeHalfWidthDigit, kMarkComma}}},
+        {"「はい」と、", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectMarks(MeasureSpokenLength(c.text, strlen(c.text)), c.marks);
+    }
+}
+
+TEST(SpokenLength, KeepsTheLastMarksAndEveryFullStopOfALongText) {
+    // Twenty clauses of one mora, the tenth closed by a full stop: the first commas give
+    // way, the full stop stays.
+    std::string text;
+    for (int k = 0; k < 20; ++k) {
+        text += k == 9 ? "あ。" : "あ、";
+    }
+    SpokenLength length = MeasureSpokenLength(text.data(), text.size());
+    ASSERT_EQ(length.marks, kMostMarks);
+    EXPECT_EQ(length.innerPauses, 19);
+    int stops = 0;
+    for (int k = 0; k < kMostMarks; ++k) {
+        stops += length.markKind[k] == kMarkStop;
+        if (k > 0) {
+            EXPECT_GT(length.markMorae[k], length.markMorae[k - 1]);
+        }
+    }
+    EXPECT_EQ(stops, 1);
+    EXPECT_NEAR(length.markMorae[kMostMarks - 1], 19, 1e-9);
+}
+
+TEST(SpokenLength, AnEntryOfLinesPausesAtEachLineEnd) {
+    const char* lines[] = {"はい、そうです。", "", "雨だ。風も。"};
+    SpokenLength entry;
+    memset(&entry, 0, sizeof entry);
+    for (const char* line : lines) {
+        SpokenLength length = MeasureSpokenLength(line, strlen(line));
+        JoinSpokenLength(&entry, &length);
+    }
+    const double kanji = kMoraeKanji;
+    EXPECT_NEAR(entry.morae, 6 + 2 * kanji + 2, 1e-9);
+    EXPECT_EQ(entry.innerPauses, 3);
+    ExpectMarks(entry, {{2, kMarkComma}, {6, kMarkStop}, {6 + kanji + 1, kMarkStop}});
 }
 
 TEST(SpokenLength, StopsAtTheGivenLength) {
