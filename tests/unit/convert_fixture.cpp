@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "convert/convert_utf8.h"
+#include "convert/timed_conversion.h"
 #include "test_files.h"
 
 std::string Heading(const char* number, const char* start, const char* end) {
@@ -45,4 +47,43 @@ void ScratchFolderTest::SetUp() {
 void ScratchFolderTest::TearDown() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+const char* ConversionName(ConversionKind kind) {
+    switch (kind) {
+        case kConvertPlain: return "plain";
+        case kConvertToUtf8: return "utf-8";
+        case kConvertTimed: return "timed";
+    }
+    return "";
+}
+
+static void IgnoreEntry(void*) {}
+static void IgnoreLine(void*, const char*, size_t) {}
+static EntryTimes FiveSecondBeat(void*, long long index) {
+    return EntryTimes{index * 5000, index * 5000 + 5000};
+}
+static const EntryTiming* FindFiveSecondBeat(void*) {
+    static const EntryTiming beat = {nullptr, FiveSecondBeat};
+    return &beat;
+}
+
+ConvertOutcome ConvertAs(ConversionKind kind, const std::string& source,
+                         const std::string& subtitle) {
+    if (kind == kConvertPlain) {
+        return ConvertFile(source.c_str(), subtitle.c_str(), 5);
+    }
+    if (kind == kConvertToUtf8) {
+        Utf8Conversion conversion;
+        conversion.from = kEncodingUnknown;
+        return ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &conversion);
+    }
+    static const EntryTextSink ignored = {nullptr, IgnoreEntry, IgnoreLine};
+    TimedConversion timed;
+    timed.utf8 = false;
+    timed.conversion.from = kEncodingUnknown;
+    timed.texts = &ignored;
+    timed.findTiming = FindFiveSecondBeat;
+    timed.context = nullptr;
+    return ConvertFileTimed(source.c_str(), subtitle.c_str(), &timed);
 }
