@@ -3,43 +3,7 @@
 
 #include <string.h>
 
-// Decodes one well-formed UTF-8 sequence; returns its length, or 0 (and *code unset) when
-// the bytes at `p` do not begin one.
-static size_t DecodeUtf8(const unsigned char* p, size_t left, unsigned long* code) {
-    unsigned char b = p[0];
-    size_t need;
-    unsigned long c;
-    if (b < 0x80) {
-        *code = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        need = 2;
-        c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 3;
-        c = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 4;
-        c = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (left < need) {
-        return 0;
-    }
-    for (size_t i = 1; i < need; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if ((need == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
-        (need == 4 && (c < 0x10000 || c > 0x10FFFF))) {
-        return 0;
-    }
-    *code = c;
-    return need;
-}
+#include "shared/utf8_unit.h"
 
 // Small kana: part of the mora before them. (Small っ and ッ are a mora of their own.)
 static const unsigned short kSmallKana[] = {
@@ -139,12 +103,11 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
     unsigned long previous = 0, beforePrevious = 0;
     for (size_t i = 0; i < length;) {
         unsigned long c;
-        size_t n = DecodeUtf8(p + i, length - i, &c);
-        if (n == 0) {
-            ++i;
+        size_t needed;
+        i += DecodeUtf8Unit(p + i, length - i, &c, &needed);
+        if (c == kIllFormedUnit) {
             continue;
         }
-        i += n;
         double morae = MoraeOf(c);
         if (morae > 0.0) {
             // A full stop or comma between digits is a decimal point or a separator.

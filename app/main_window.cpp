@@ -6,7 +6,7 @@
 
 #include "app/shell_drop.h"
 #include "convert/convert.h"
-#include "convert/name_test.h"
+#include "convert/file_names.h"
 #include "shared/globals.h"
 #include "shared/texts.h"
 
@@ -18,8 +18,8 @@ static void PaintDropGuide(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, 10, 10, kTextGuideLine1, (int)sizeof(kTextGuideLine1) - 1);
-    TextOutA(dc, 10, 40, kTextGuideLine2, (int)sizeof(kTextGuideLine2) - 1);
+    TextOutA(dc, 10, 10, kTextGuideLine1, static_cast<int>(sizeof(kTextGuideLine1)) - 1);
+    TextOutA(dc, 10, 40, kTextGuideLine2, static_cast<int>(sizeof(kTextGuideLine2)) - 1);
     ValidateRect(window, NULL);
     EndPaint(window, &paint);
 }
@@ -84,7 +84,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_CREATE: OnCreate(window); return 0;
         case WM_PAINT: PaintDropGuide(window); return 0;
         case WM_COMMAND: OnCommand(window, LOWORD(wParam)); return 0;
-        case WM_DROPFILES: OnDropFiles(window, (HDROP)wParam); return 0;
+        case WM_DROPFILES: OnDropFiles(window, reinterpret_cast<HDROP>(wParam)); return 0;
         case WM_CLOSE: OnClose(window); return 0;
         case WM_DESTROY: OnDestroy(); return 0;
     }

@@ -1,7 +1,7 @@
 // The three commands of the menu bar.
 #include "app/main_window.h"
 
-#include "interval/kankaku_dlg.h"
+#include "app/kankaku_dlg.h"
 #include "res/resource.h"
 #include "shared/texts.h"
 
@@ -14,7 +14,7 @@ static void ShowVersionBox(HWND window) {
 }
 
 static void OpenIntervalDialog(HWND window) {
-    HINSTANCE instance = (HINSTANCE)GetWindowLongPtrA(window, GWLP_HINSTANCE);
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     DialogBoxParamA(instance, "KANKAKU_OPTDLG", window, KankakuDlgProc, 0);
 }
 

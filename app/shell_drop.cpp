@@ -31,10 +31,13 @@ bool LoadShellDropFunctions() {
         return false;
     }
     // SHELL32 stays loaded until the process ends.
-    s_dragAcceptFiles = (DragAcceptFilesFunction)(AnyFunction)accept;
-    s_dragQueryFileA = (DragQueryFileAFunction)(AnyFunction)queryA;
-    s_dragQueryFileW = (DragQueryFileWFunction)(AnyFunction)queryW;
-    s_dragFinish = (DragFinishFunction)(AnyFunction)finish;
+    s_dragAcceptFiles =
+        reinterpret_cast<DragAcceptFilesFunction>(reinterpret_cast<AnyFunction>(accept));
+    s_dragQueryFileA =
+        reinterpret_cast<DragQueryFileAFunction>(reinterpret_cast<AnyFunction>(queryA));
+    s_dragQueryFileW =
+        reinterpret_cast<DragQueryFileWFunction>(reinterpret_cast<AnyFunction>(queryW));
+    s_dragFinish = reinterpret_cast<DragFinishFunction>(reinterpret_cast<AnyFunction>(finish));
     return true;
 }
 

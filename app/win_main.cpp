@@ -11,7 +11,7 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
     windowClass.lpfnWndProc = MainWndProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorA(NULL, IDC_ARROW);
-    windowClass.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszMenuName = "RC";
     windowClass.lpszClassName = kTextClassName;
     return RegisterClassA(&windowClass) != 0;
@@ -28,10 +28,10 @@ int RunMessageLoop() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return (int)message.wParam;
+    return static_cast<int>(message.wParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR /*commandLine*/,
                    int showCommand) {
     // From here on, DLLs loaded by name come from the system folder only, never from the
     // program's folder, the current folder or PATH, where a file named like a system DLL
@@ -39,7 +39,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // Without SHELL32 the window still works; it only accepts no drops.
     LoadShellDropFunctions();
-    (void)commandLine;
     if (previousInstance == NULL && !RegisterMainWindowClass(instance)) {
         return 0;
     }

@@ -2,20 +2,8 @@
 
 #include <string.h>
 
-#include "convert/name_test.h"
-
-static char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-static bool SameIgnoringCase(const char* a, const char* b, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+#include "convert/file_names.h"
+#include "shared/ascii_case.h"
 
 // The offset of the dot that begins the name's last extension, or the name's length when
 // its last part has none.
@@ -40,7 +28,7 @@ bool HasRecordingName(const char* path) {
     const size_t length = strlen(extension);
     for (size_t i = 0; i < sizeof(kExtensions) / sizeof(kExtensions[0]); ++i) {
         if (strlen(kExtensions[i]) == length &&
-            SameIgnoringCase(extension, kExtensions[i], length)) {
+            SameIgnoringAsciiCase(extension, kExtensions[i], length)) {
             return true;
         }
     }

@@ -2,6 +2,7 @@
 // which may be combined.
 #pragma once
 
+#include "cli/messages.h"
 #include "convert/utf8_text.h"
 
 enum {
@@ -29,6 +30,6 @@ int ReadOptions(int argc, char** argv, Options* options, bool* done);
 // how many words it takes (1, or 2 when its value follows it).
 int OptionWords(const char* arg);
 
-// Prints "torvane-convert: MESSAGEDETAIL" and the hint to --help on stderr; returns
+// Prints the usage error `message` about `word` (and the hint to --help) on stderr; returns
 // kExitUsage.
-int UsageError(const char* message, const char* detail);
+int UsageError(Message message, const char* word);

@@ -4,8 +4,9 @@
 #include <string.h>
 
 #include "convert/cp932_table.h"
-#include "convert/entry_timing.h"
+#include "convert/entry_headings.h"
 #include "convert/utf8_text.h"
+#include "memory/growth.h"
 
 const size_t kNameBytes = 1024;        // a name or an address as the page shows it, in UTF-8
 const size_t kMaxPathParts = 512;      // folders in a path that a relative address is made from
@@ -193,10 +194,6 @@ void RecordingAddress(const char* pagePath, const char* recordingPath, char* out
 
 // The entries' times as the writer's headings show them (no entry starts before the one
 // before it ends, none ends before it starts, none before 0).
-static EntryTimes TimesOfWritten(void* context, long long index) {
-    return static_cast<const EntryTimes*>(context)[index];
-}
-
 static void WrittenTimes(const TimelineEntry* entries, size_t count, EntryTimes* times) {
     long long lastEnd = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -207,11 +204,8 @@ static void WrittenTimes(const TimelineEntry* entries, size_t count, EntryTimes*
 }
 
 // Entry `index`'s heading, "N\r\nstart --> end\r\n", as the timed writer writes it.
-static size_t HeadingOf(const EntryTiming* timing, size_t index, char* out) {
-    TimedHeading heading;
-    StartTimedHeading(&heading, timing, static_cast<long long>(index) + 1);
-    heading.index = static_cast<long long>(index);
-    return NextTimedHeadingText(&heading, out);
+static size_t HeadingOf(const EntryTimes* times, size_t index, char* out) {
+    return FormatTimedHeading(static_cast<long long>(index) + 1, &times[index], out);
 }
 
 // The entry whose number line "N\r\n" starts at `at`, or `count` when none does.
@@ -238,7 +232,7 @@ struct HeadingPlaces {
     unsigned char* ways;  // how many placements of the entries before lead here (0, 1, 2+)
 };
 
-static bool FindHeadingPlaces(const unsigned char* bytes, size_t size, const EntryTiming* timing,
+static bool FindHeadingPlaces(const unsigned char* bytes, size_t size, const EntryTimes* times,
                               size_t count, HeadingPlaces* places) {
     char heading[kEntryHeadingMaxBytes];
     places->firstOf = static_cast<size_t*>(calloc(count + 1, sizeof(size_t)));
@@ -252,7 +246,7 @@ static bool FindHeadingPlaces(const unsigned char* bytes, size_t size, const Ent
         while (at < size) {
             const size_t entry = NumberLineAt(bytes, size, at, count);
             if (entry < count) {
-                const size_t length = HeadingOf(timing, entry, heading);
+                const size_t length = HeadingOf(times, entry, heading);
                 if (size - at >= length && memcmp(bytes + at, heading, length) == 0) {
                     if (pass == 0) {
                         places->firstOf[entry + 1] += 1;
@@ -290,7 +284,7 @@ static bool FindHeadingPlaces(const unsigned char* bytes, size_t size, const Ent
 // Counts, for every place of every entry, the placements of the entries before it that
 // lead there: the first heading opens the file, and each entry's text (its lines and the
 // line end that closes it) takes at least two bytes.
-static void CountPlacements(const EntryTiming* timing, size_t count, HeadingPlaces* places) {
+static void CountPlacements(const EntryTimes* times, size_t count, HeadingPlaces* places) {
     char heading[kEntryHeadingMaxBytes];
     for (size_t entry = 0; entry < count; ++entry) {
         const size_t first = places->firstOf[entry];
@@ -302,7 +296,7 @@ static void CountPlacements(const EntryTiming* timing, size_t count, HeadingPlac
             continue;
         }
         const size_t before = places->firstOf[entry - 1];
-        const size_t reach = HeadingOf(timing, entry - 1, heading) + 2;
+        const size_t reach = HeadingOf(times, entry - 1, heading) + 2;
         size_t leading = before;
         unsigned ways = 0;
         for (size_t i = first; i < end; ++i) {
@@ -324,9 +318,8 @@ bool LocateTimeLines(const unsigned char* bytes, size_t size, const TimelineEntr
     bool located = false;
     if (times != NULL) {
         WrittenTimes(entries, count, times);
-        const EntryTiming timing = {times, TimesOfWritten};
-        if (FindHeadingPlaces(bytes, size, &timing, count, &places)) {
-            CountPlacements(&timing, count, &places);
+        if (FindHeadingPlaces(bytes, size, times, count, &places)) {
+            CountPlacements(times, count, &places);
             unsigned total = 0;
             size_t chosen = 0;
             for (size_t i = places.firstOf[count - 1]; i < places.firstOf[count]; ++i) {
@@ -339,11 +332,11 @@ bool LocateTimeLines(const unsigned char* bytes, size_t size, const TimelineEntr
             char heading[kEntryHeadingMaxBytes];
             for (size_t entry = count; located && entry-- > 0;) {
                 const size_t at = places.at[chosen];
-                const size_t length = HeadingOf(&timing, entry, heading);
+                const size_t length = HeadingOf(times, entry, heading);
                 const char* lineEnd = static_cast<const char*>(memchr(heading, '\n', length));
                 timeLineAt[entry] = at + (lineEnd + 1 - heading);
                 if (entry > 0) {
-                    const size_t reach = HeadingOf(&timing, entry - 1, heading) + 2;
+                    const size_t reach = HeadingOf(times, entry - 1, heading) + 2;
                     for (size_t i = places.firstOf[entry - 1]; i < places.firstOf[entry]; ++i) {
                         if (places.ways[i] != 0 && places.at[i] + reach <= at) {
                             chosen = i;
@@ -378,13 +371,9 @@ static unsigned char* ReadSubtitle(const char* path, size_t* size, int* state) {
                 *state = kSubtitleTooLarge;
                 break;
             }
-            const size_t grown = capacity == 0 ? 64 * 1024 : capacity * 2;
-            void* larger = realloc(bytes, grown);
-            if (larger == NULL) {
+            if (!GrowArray(&bytes, &capacity, capacity + 1, 64 * 1024)) {
                 break;
             }
-            bytes = static_cast<unsigned char*>(larger);
-            capacity = grown;
         }
         const size_t read = fread(bytes + *size, 1, capacity - *size, in);
         *size += read;

@@ -6,102 +6,60 @@
 #include <string.h>
 
 #include "cli/file_pairs.h"
+#include "cli/messages.h"
 #include "cli/options.h"
-#include "cli/platform.h"
-#include "cli/recording_timing.h"
-#include "cli/warnings.h"
+#include "cli/timeline_file.h"
 #include "convert/convert.h"
-#include "convert/convert_utf8.h"
-#include "convert/name_test.h"
-#include "convert/reading_speed.h"
-#include "convert/timed_conversion.h"
+#include "convert/file_names.h"
+#include "convert/subtitle_writer.h"
+#include "memory/growth.h"
+#include "platform/command_line.h"
+#include "platform/console.h"
+#include "platform/writer_thread.h"
 #include "shared/globals.h"
+#include "timing/reading_speed.h"
+#include "timing/recording_timing.h"
 
 enum {
     kSubtitlePathBytes = 4096,
+    kTimelinePathBytes = 4096,
 };
 
-static const char kProgram[] = "torvane-convert";
-
+// A failed conversion, worded as a POSIX system would have reported it where the C runtimes
+// differ.
 static void ReportFailure(const char* path, const char* subtitlePath, ConvertOutcome outcome,
                           int reason) {
-    ExplainFailure(path, subtitlePath, &outcome, &reason);
-    switch (outcome) {
-        case kSourceNotOpened:
-            fprintf(stderr, "%s: %s: cannot open: %s\n", kProgram, path, strerror(reason));
-            break;
-        case kSourceNotRegularFile:
-            fprintf(stderr, "%s: %s: cannot open: not a regular file\n", kProgram, path);
-            break;
-        case kSubtitleIsSource:
-            fprintf(stderr, "%s: %s: the subtitle file %s would be the source itself; skipped\n",
-                    kProgram, path, subtitlePath);
-            break;
-        case kSubtitleNotCreated:
-            fprintf(stderr, "%s: %s: cannot create %s: %s\n", kProgram, path, subtitlePath,
-                    strerror(reason));
-            break;
-        case kSubtitleWriteFailed:
-            fprintf(stderr, "%s: %s: writing %s failed; it is incomplete\n", kProgram, path,
-                    subtitlePath);
-            break;
-        case kSubtitleNotWritten:
-            fprintf(stderr, "%s: %s: writing %s failed: %s; it was left as it was\n", kProgram,
-                    path, subtitlePath, strerror(reason));
-            break;
-        case kSubtitleNotReplaced:
-            fprintf(stderr, "%s: %s: cannot replace %s: %s; it was left as it was\n", kProgram,
-                    path, subtitlePath, strerror(reason));
-            break;
-        case kSourceIsUtf16:
-            fprintf(stderr,
-                    "%s: %s: the file is UTF-16, which --utf-8 does not read; save it as UTF-8 "
-                    "(in Notepad: File > Save As, Encoding: UTF-8) and convert it again\n",
-                    kProgram, path);
-            break;
-        case kShiftJisUnavailable:
-            fprintf(stderr, "%s: %s: this system cannot decode Shift-JIS (code page 932)\n",
-                    kProgram, path);
-            break;
-        case kTimingFailed:  // reported by the timing
-        case kConverted: break;
+    if (outcome == kSourceNotOpened) {
+        reason = RestateOpenFailure(path, reason);
+    } else if (outcome == kSubtitleNotCreated && SubtitleNamesSource(path, subtitlePath)) {
+        outcome = kSubtitleIsSource;
     }
+    ReportConversionFailure(path, subtitlePath, outcome, reason);
 }
 
-// A warning when some bytes could not be decoded.
-static void WarnOfReplacement(const char* path, const Utf8Conversion* conversion) {
-    if (conversion->replaced) {
-        PrintWarning(path,
-                     "bytes that are not valid %s were written as U+FFFD; the first is at byte "
-                     "offset %lld",
-                     conversion->encoding == kEncodingUtf8 ? "UTF-8" : "Shift-JIS",
-                     conversion->firstReplacedOffset);
+// Timed to `recording`: the warnings of entries placed without confidence, and the timeline
+// page if asked for (false when it could not be written).
+static ConvertOutcome ConvertToRecordingOf(const char* path, const char* subtitlePath,
+                                           const char* recording, const Options* options,
+                                           SourceDecoding* decoding, bool* timelineFailed) {
+    const RecordingRequest request = {path, subtitlePath, recording, options->utf8,
+                                      options->timeline};
+    static RecordingTiming timing;
+    const ConvertOutcome outcome = ConvertToRecording(&request, decoding, &timing);
+    const int reason = errno;
+    if (outcome == kTimingFailed) {
+        ReportTimingFailure(path, recording, timing.outcome, timing.reason);
+    } else if (outcome == kConverted) {
+        WarnOfDoubts(path, &timing);
+        if (options->timeline) {
+            static char page[kTimelinePathBytes];
+            const TimelineOutcome written = WriteTimelineBeside(&timing, page, sizeof(page));
+            ReportTimelineFailure(path, page, written, errno);
+            *timelineFailed = written != kTimelineWritten;
+        }
     }
-}
-
-// Between the passes of --cps: the durations are all known.
-static const EntryTiming* FinishSpeed(void* context) {
-    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
-    if (!FinishReadingSpeed(speed)) {
-        fprintf(stderr, "%s: out of memory\n", kProgram);
-        return NULL;
-    }
-    return &speed->timing;
-}
-
-static ConvertOutcome ConvertAtReadingSpeed(const char* path, const char* subtitlePath,
-                                            const Options* options, Utf8Conversion* conversion) {
-    static ReadingSpeedTiming speed;
-    StartReadingSpeed(&speed, options->charactersPerSecond);
-    static TimedConversion timed;
-    timed.utf8 = options->utf8;
-    timed.conversion.from = options->fromGiven ? options->from : kEncodingUnknown;
-    timed.texts = &speed.sink;
-    timed.findTiming = FinishSpeed;
-    timed.context = &speed;
-    const ConvertOutcome outcome = ConvertFileTimed(path, subtitlePath, &timed);
-    *conversion = timed.conversion;
-    FreeReadingSpeed(&speed);
+    FreeRecordingTiming(&timing);
+    errno = reason;
     return outcome;
 }
 
@@ -109,29 +67,31 @@ static ConvertOutcome ConvertAtReadingSpeed(const char* path, const char* subtit
 // when it is not NULL) and into UTF-8 if asked; returns false (and says why) if it was not.
 static bool ConvertOne(const char* path, const char* recording, const Options* options) {
     if (!HasTextFileName(path)) {
-        fprintf(stderr, "%s: %s: not a text file (the name must hold \".txt\" or \".TXT\")\n",
-                kProgram, path);
+        Say(kMessageNotTextFile, path);
         return false;
     }
     static char subtitlePath[kSubtitlePathBytes];
     if (!DeriveSubtitlePath(path, subtitlePath, sizeof(subtitlePath))) {
-        fprintf(stderr, "%s: %s: path too long\n", kProgram, path);
+        Say(kMessagePathTooLong, path);
         return false;
     }
     errno = 0;
-    Utf8Conversion conversion;
-    conversion.from = options->fromGiven ? options->from : kEncodingUnknown;
-    conversion.replaced = false;
+    SourceDecoding decoding;
+    decoding.from = options->fromGiven ? options->from : kEncodingUnknown;
+    decoding.replaced = false;
     bool timelineFailed = false;
     ConvertOutcome outcome;
     if (recording != NULL) {
-        const RecordingRequest request = {path,          subtitlePath,    recording,
-                                          options->utf8, conversion.from, options->timeline};
-        outcome = ConvertToRecording(&request, &conversion, &timelineFailed);
+        outcome = ConvertToRecordingOf(path, subtitlePath, recording, options, &decoding,
+                                       &timelineFailed);
     } else if (options->charactersPerSecond != 0) {
-        outcome = ConvertAtReadingSpeed(path, subtitlePath, options, &conversion);
+        outcome = ConvertAtReadingSpeed(path, subtitlePath, options->charactersPerSecond,
+                                        options->utf8, &decoding);
+        if (outcome == kTimingFailed) {
+            ReportTimingFailure(path, NULL, kTimingOutOfMemory, 0);
+        }
     } else if (options->utf8) {
-        outcome = ConvertFileToUtf8(path, subtitlePath, options->intervalSeconds, &conversion);
+        outcome = ConvertFileToUtf8(path, subtitlePath, options->intervalSeconds, &decoding);
     } else {
         outcome = ConvertFile(path, subtitlePath, options->intervalSeconds);
     }
@@ -140,20 +100,32 @@ static bool ConvertOne(const char* path, const char* recording, const Options* o
         return false;
     }
     if (options->utf8) {
-        WarnOfReplacement(path, &conversion);
+        WarnOfReplacedBytes(path, &decoding);
     }
     return !timelineFailed;
 }
 
-// The file names of the command line, wildcards expanded; *refused counts those refused on
-// the way (already reported). The names are copies, kept for the whole run.
+static void FreeFileNames(char** names, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        free(names[i]);
+    }
+    free(names);
+}
+
+// The file names of the command line, wildcards expanded; *refused tells that some were
+// refused on the way (already reported). The names are copies, kept for the whole run (freed
+// by FreeFileNames); NULL, nothing kept, when memory ran out.
 static char** CollectFileNames(int argc, char** argv, size_t* count, bool* refused) {
-    char** names = static_cast<char**>(malloc((argc + 1) * sizeof(char*)));
-    size_t capacity = static_cast<size_t>(argc) + 1;
+    const size_t first = static_cast<size_t>(argc) + 1;  // a name per argument, and room
+    char** names = NULL;
+    size_t capacity = 0;
     *count = 0;
     *refused = false;
+    if (!GrowArray(&names, &capacity, 1, first)) {
+        return NULL;
+    }
     bool optionsEnded = false;
-    for (int i = 1; i < argc && names != NULL; ++i) {
+    for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!optionsEnded) {
             if (strcmp(arg, "--") == 0) {
@@ -170,25 +142,28 @@ static char** CollectFileNames(int argc, char** argv, size_t* count, bool* refus
         StartFileArgument(&argument, i, arg);
         const char* path;
         for (FileNameStep step; (step = NextFileName(&argument, &path)) != kNoMoreNames;) {
-            if (step == kNameRefused) {
+            if (step == kNameUnspellable) {
+                char codePage[16];
+                snprintf(codePage, sizeof(codePage), "%u", argument.codePage);
+                Say(kMessageNameUnspellable, path, codePage);
                 *refused = true;
                 continue;
             }
-            if (*count == capacity) {
-                capacity *= 2;
-                char** grown = static_cast<char**>(realloc(names, capacity * sizeof(char*)));
-                if (grown == NULL) {
-                    free(names);
-                    return NULL;
-                }
-                names = grown;
+            if (step == kNameTooLong) {
+                Say(kMessagePathTooLong, path);
+                *refused = true;
+                continue;
             }
             const size_t length = strlen(path) + 1;
-            names[*count] = static_cast<char*>(malloc(length));
-            if (names[*count] == NULL) {
+            char* copy = static_cast<char*>(malloc(length));
+            if (copy == NULL || !GrowArray(&names, &capacity, *count + 1, first)) {
+                free(copy);
+                FreeFileNames(names, *count);
+                *count = 0;
                 return NULL;
             }
-            memcpy(names[(*count)++], path, length);
+            memcpy(copy, path, length);
+            names[(*count)++] = copy;
         }
     }
     return names;
@@ -207,13 +182,10 @@ static int CheckFilesAgainstOptions(char** names, size_t count, const Options* o
     }
     if (recordings > 0 &&
         (options->intervalGiven || options->charactersPerSecond != 0 || options->recording)) {
-        return UsageError(
-            "a recording among the files is a timing of its own: "
-            "give no --interval, --cps or --audio with it",
-            "");
+        return UsageError(kMessageRecordingIsTiming, NULL);
     }
     if (options->recording != NULL && others != 1) {
-        return UsageError("--audio times one FILE: give exactly one", "");
+        return UsageError(kMessageAudioTimesOneFile, NULL);
     }
     return kExitOk;
 }
@@ -228,10 +200,7 @@ static int ConvertFiles(char** names, size_t count, const long* pairs, const Opt
         if (HasRecordingName(path)) {
             converted = pairs[i] >= 0;  // timed with its script
             if (!converted) {
-                fprintf(stderr,
-                        "%s: %s: no script of the same name (a \".txt\" file) among the files "
-                        "to time to this recording\n",
-                        kProgram, path);
+                Say(kMessageNoScriptForRecording, path);
             }
         } else {
             const char* recording = pairs[i] >= 0 ? names[pairs[i]] : options->recording;
@@ -246,12 +215,14 @@ static int ConvertFiles(char** names, size_t count, const long* pairs, const Opt
 
 int main(int argc, char** argv) {
     StartPlatform(&argc, &argv);
+    StopAtCutShortFiles(MessageLine(kMessageCutShort));
+    UseSubtitleOutput(WriterThreadOutput(kSubtitleBufferBytes));
     Options options = {kDefaultIntervalSeconds, false, 0, NULL, false, false, false,
                        kEncodingUnknown};
     bool done;
     const int optionStatus = ReadOptions(argc, argv, &options, &done);
     if (optionStatus != kExitOk || done) {
-        return FinishRun(optionStatus);
+        return FinishRun(optionStatus, MessageText(kMessagePressAnyKey));
     }
     size_t count;
     bool refused;
@@ -259,7 +230,7 @@ int main(int argc, char** argv) {
     long* pairs = static_cast<long*>(malloc((count + 1) * sizeof(long)));
     int status;
     if (names == NULL || pairs == NULL) {
-        fprintf(stderr, "%s: out of memory\n", kProgram);
+        Say(kMessageOutOfMemory);
         status = kExitSomeFileFailed;
     } else {
         status = CheckFilesAgainstOptions(names, count, &options);
@@ -271,10 +242,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (size_t i = 0; names != NULL && i < count; ++i) {
-        free(names[i]);
+    if (names != NULL) {
+        FreeFileNames(names, count);
     }
-    free(names);
     free(pairs);
-    return FinishRun(status);
+    return FinishRun(status, MessageText(kMessagePressAnyKey));
 }

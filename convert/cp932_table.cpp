@@ -69,3 +69,19 @@ bool FillCp932Table(Cp932Table* table, Cp932Decoder decode, void* context) {
     }
     return true;
 }
+
+const Cp932Table* LoadCp932Table() {
+    static Cp932Table table;
+    static int state;  // 0: not tried yet, 1: filled, -1: the system cannot decode
+    if (state == 0) {
+        state = -1;
+        SystemCp932 system;
+        if (OpenSystemCp932(&system)) {
+            if (FillCp932Table(&table, DecodeWithSystemCp932, &system)) {
+                state = 1;
+            }
+            CloseSystemCp932(&system);
+        }
+    }
+    return state == 1 ? &table : NULL;
+}

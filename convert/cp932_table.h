@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "platform/system_cp932.h"
+
 // What one unit of the source becomes: its UTF-8 bytes (code page 932 reaches no further
 // than U+FFFF, so three at most; U+FFFD for a unit the code page does not define) and how
 // it was read.
@@ -15,8 +17,6 @@ struct Cp932Unit {
 const unsigned char kUnitLengthMask = 0x03;
 const unsigned char kUnitTwoBytes = 0x04;   // reads two bytes; else one
 const unsigned char kUnitUndefined = 0x08;  // written as U+FFFD
-
-const unsigned long kNoCodePoint = 0xFFFFFFFFUL;
 
 struct Cp932Table {
     Cp932Unit single[256];  // a byte read alone, the last of a text
@@ -44,6 +44,6 @@ typedef unsigned long (*Cp932Decoder)(const unsigned char* bytes, size_t length,
 // does not read the ASCII bytes as themselves, which the converter relies on.
 bool FillCp932Table(Cp932Table* table, Cp932Decoder decode, void* context);
 
-// The table of this system, filled on first use (one per platform, in cli/); NULL when the
-// system has no converter for code page 932.
+// The table of this system, filled from its own converter on first use; NULL when the system
+// has no converter for code page 932.
 const Cp932Table* LoadCp932Table();

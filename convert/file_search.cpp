@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "convert/source_map.h"
+#include "platform/file_map.h"
 #include "convert/source_reader.h"
 
 static bool HoldsBytes(const char* bytes, size_t count, const char* needle, size_t length) {

@@ -7,7 +7,7 @@
 #include <stdio.h>
 
 #include "convert/byte_runs.h"
-#include "convert/source_map.h"
+#include "platform/file_map.h"
 
 const size_t kMaxReadLineBytes = 9999;
 // A stream that cannot be mapped is read a chunk at a time. A build for fuzzing makes the

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "convert/source_reader.h"
+#include "shared/utf8_unit.h"
 
 // Bytes kept back at the end of a read, so that a line start near it can be compared with
 // the longer marker and a character can be checked whole.
@@ -35,8 +36,9 @@ static void CheckUtf8(const char* bytes, size_t* checked, size_t end, bool ended
     const unsigned char* text = reinterpret_cast<const unsigned char*>(bytes);
     *checked += ValidUtf8Length(text + *checked, end - *checked, &scan->nonAscii);
     if (*checked < end) {
+        unsigned long codePoint;
         size_t needed;
-        const size_t have = Utf8UnitLength(text + *checked, end - *checked, &needed);
+        const size_t have = DecodeUtf8Unit(text + *checked, end - *checked, &codePoint, &needed);
         const bool unfinished = !ended && needed != 0 && have == end - *checked;
         scan->validUtf8 = unfinished;
     }

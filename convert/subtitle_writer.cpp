@@ -2,33 +2,6 @@
 
 #include <errno.h>
 
-#ifdef __linux__
-#include <fcntl.h>
-#endif
-
-void StartBufferWrites(BufferWrites* file, FILE* stream) {
-    file->stream = stream;
-    file->failure = 0;
-    file->written = 0;
-    file->unsynced = 0;
-    setvbuf(stream, NULL, _IONBF, 0);
-}
-
-void WriteSubtitleBuffer(BufferWrites* file, const char* bytes, size_t length) {
-    if (file->failure == 0 && fwrite(bytes, 1, length, file->stream) != length) {
-        file->failure = errno != 0 ? errno : EIO;
-    }
-    file->written += length;
-    file->unsynced += length;
-    if (file->unsynced >= kSubtitleWriteOutBytes) {
-#ifdef __linux__
-        sync_file_range(fileno(file->stream), static_cast<off_t>(file->written - file->unsynced),
-                        static_cast<off_t>(file->unsynced), SYNC_FILE_RANGE_WRITE);
-#endif
-        file->unsynced = 0;
-    }
-}
-
 // The default output: the one buffer, written to the file whenever it is full.
 static BufferWrites s_directFile;
 static char s_directBytes[kSubtitleBufferBytes];

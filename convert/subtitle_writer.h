@@ -8,8 +8,9 @@
 #include <string.h>
 
 #include "convert/byte_runs.h"
-#include "convert/entry_format.h"
+#include "convert/entry_headings.h"
 #include "convert/source_reader.h"
+#include "platform/subtitle_file.h"
 
 // A build for fuzzing makes the buffer small, so that small inputs flush it often and in the
 // middle of a line.
@@ -20,40 +21,9 @@ const size_t kSubtitleBufferBytes = 1024 * 1024;
 #endif
 static_assert(kSubtitleBufferBytes >= kEntryHeadingMaxBytes, "a heading must fit the buffer");
 
-// How much is written before the system is asked to start writing it out to the disk.
-const size_t kSubtitleWriteOutBytes = 8 * 1024 * 1024;
-
-// Where the writer's full buffers go. By default each is written to the stream at once, and
-// the one buffer is filled again; a program may hand them to another thread instead.
-struct SubtitleOutput {
-    // Readies the output for `stream`; returns the first buffer to fill.
-    char* (*start)(FILE* stream);
-    // Takes `length` bytes of the buffer handed out last; returns the next one to fill.
-    char* (*put)(char* bytes, size_t length);
-    // Waits until all is written; returns 0, or the errno of the first write that failed,
-    // after which nothing more was written.
-    int (*finish)();
-};
-
-// Makes the writer use `output` from the next subtitle on; NULL is the default.
+// Makes the writer use `output` from the next subtitle on; NULL is the default, each full
+// buffer written to the stream at once and the one buffer filled again.
 void UseSubtitleOutput(const SubtitleOutput* output);
-
-// The writes of a subtitle file from full buffers, straight from each, the stream's own buffer
-// switched off. The finished file is flushed to the disk before it replaces the old one: on
-// Linux the write-out of every kSubtitleWriteOutBytes is started as the conversion goes on,
-// which leaves that flush little to wait for.
-struct BufferWrites {
-    FILE* stream;
-    int failure;                 // errno of the first write that failed; 0 while all went well
-    unsigned long long written;  // bytes written to the stream
-    size_t unsynced;             // of which the system has not yet been asked to write out
-};
-
-void StartBufferWrites(BufferWrites* file, FILE* stream);
-
-// Writes `length` bytes, unless an earlier write failed: the file is incomplete then, and
-// will be removed.
-void WriteSubtitleBuffer(BufferWrites* file, const char* bytes, size_t length);
 
 struct SubtitleWriter {
     char* bytes;  // a buffer of kSubtitleBufferBytes
@@ -133,4 +103,10 @@ inline void PutEntryHeading(SubtitleWriter* writer, EntryHeading* heading) {
     }
     writer->used += heading->length;
     NextEntryHeading(heading);
+}
+
+// The heading of the next entry with the timer's times.
+inline void PutTimedHeading(SubtitleWriter* writer, TimedHeading* heading) {
+    char* out = ReserveSubtitle(writer, kEntryHeadingMaxBytes);
+    writer->used += NextTimedHeadingText(heading, out);
 }

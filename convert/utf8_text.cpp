@@ -2,37 +2,7 @@
 
 #include <string.h>
 
-size_t Utf8UnitLength(const unsigned char* bytes, size_t length, size_t* needed) {
-    const unsigned int lead = bytes[0];
-    // The range the second byte must lie in; the bytes after it are always 0x80-0xBF.
-    unsigned int low = 0x80;
-    unsigned int high = 0xBF;
-    size_t whole;
-    if (lead < 0x80) {
-        whole = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        whole = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        whole = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        whole = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
-    } else {
-        *needed = 0;
-        return 1;
-    }
-    *needed = whole;
-    size_t have = 1;
-    while (have < whole && have < length && bytes[have] >= low && bytes[have] <= high) {
-        low = 0x80;
-        high = 0xBF;
-        ++have;
-    }
-    return have;
-}
+#include "shared/utf8_unit.h"
 
 // Most of a Japanese text: a lead from E1-EC or EE-EF, whose two continuation bytes may be
 // anything from 0x80 to 0xBF.
@@ -57,8 +27,9 @@ size_t ValidUtf8Length(const unsigned char* bytes, size_t length, bool* nonAscii
             beyondAscii = true;
             continue;
         }
+        unsigned long codePoint;
         size_t needed;
-        const size_t have = Utf8UnitLength(bytes + at, length - at, &needed);
+        const size_t have = DecodeUtf8Unit(bytes + at, length - at, &codePoint, &needed);
         if (have != needed) {
             break;
         }
@@ -87,8 +58,9 @@ size_t RepairUtf8(const unsigned char* text, size_t length, unsigned char* out, 
         if (*firstBad == length) {
             *firstBad = at;
         }
+        unsigned long codePoint;
         size_t needed;
-        at += Utf8UnitLength(text + at, length - at, &needed);
+        at += DecodeUtf8Unit(text + at, length - at, &codePoint, &needed);
         memcpy(end, kReplacementCharacter, 3);
         end += 3;
     }
@@ -143,8 +115,9 @@ size_t Utf8CutLength(const unsigned char* text, size_t length, unsigned char nex
     const size_t tail = length - start;
     memcpy(unit, text + start, tail);
     unit[tail] = next;
+    unsigned long codePoint;
     size_t needed;
-    return Utf8UnitLength(unit, tail + 1, &needed) > tail ? start : length;
+    return DecodeUtf8Unit(unit, tail + 1, &codePoint, &needed) > tail ? start : length;
 }
 
 size_t Cp932CutLength(const Cp932Table* table, const unsigned char* text, size_t length,

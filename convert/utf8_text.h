@@ -23,11 +23,6 @@ const unsigned char kReplacementCharacter[3] = {0xEF, 0xBF, 0xBD};
 const size_t kMaxUtf8BytesPerSourceByte = 3;
 const size_t kDecodeSlackBytes = 4;
 
-// How many bytes of the UTF-8 sequence that begins at `bytes` are there and well-formed so
-// far (at least 1): the whole sequence, or the maximal ill-formed subpart. *needed is the
-// length of the whole sequence, or 0 when the first byte can begin none.
-size_t Utf8UnitLength(const unsigned char* bytes, size_t length, size_t* needed);
-
 // The length of the longest prefix made of whole well-formed UTF-8 characters; *nonAscii is
 // set when the prefix holds a character beyond ASCII.
 size_t ValidUtf8Length(const unsigned char* bytes, size_t length, bool* nonAscii);

@@ -16,6 +16,7 @@
 #include "decode/cut_short.h"
 #include "decode/plain_wav.h"
 #include "memory/growth.h"
+#include "platform/windows_errors.h"
 
 typedef HRESULT(WINAPI* CoInitializeExFunction)(LPVOID, DWORD);
 typedef void(WINAPI* CoUninitializeFunction)();
@@ -62,21 +63,6 @@ static bool LoadMediaFoundation() {
     return loaded;
 }
 
-static int ErrnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-        case ERROR_BAD_NETPATH:
-        case ERROR_INVALID_DRIVE: return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION: return EACCES;
-        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-        default: return EIO;
-    }
-}
-
 // The file is opened before the libraries are even loaded, so that errno tells a missing
 // file apart from a missing decoder.
 static bool CanRead(const wchar_t* path, uint64_t* size) {
@@ -88,7 +74,7 @@ static bool CanRead(const wchar_t* path, uint64_t* size) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        errno = ErrnoOf(GetLastError());
+        errno = ErrnoOfWindowsError(GetLastError(), EIO);
         return false;
     }
     LARGE_INTEGER length;

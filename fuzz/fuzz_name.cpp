@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "convert/name_test.h"
+#include "convert/file_names.h"
 
 namespace {
 

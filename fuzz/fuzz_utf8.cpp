@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/convert_utf8.h"
+#include "convert/convert.h"
 #include "fuzz/converter_fuzzing.h"
 
 namespace {
@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* subtitle;
     OpenStreams(&kept, &disk, &source, &subtitle);
 
-    Utf8Conversion conversion;
+    SourceDecoding conversion;
     conversion.from = from;
     const ConvertOutcome prepared = PrepareUtf8Conversion(source, &conversion);
     const std::string input = file.substr(0, file.find('\x1a'));

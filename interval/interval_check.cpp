@@ -34,16 +34,29 @@ static IntervalCheckResult Refuse(IntervalVerdict verdict, const char* message) 
     return result;
 }
 
-IntervalCheckResult CheckIntervalEntry(const char* text) {
+IntervalVerdict JudgeWholeNumber(const char* text, int least, int most, int* value) {
+    *value = 0;
     if (!IsAllDigits(text)) {
-        return Refuse(kIntervalNotDigits, kTextNotDigits);
+        return kIntervalNotDigits;
     }
-    const int value = ParseSaturatedDecimal(text);
-    if (value < kMinIntervalSeconds) {
-        return Refuse(kIntervalTooSmall, kTextTooSmall);
+    const int number = ParseSaturatedDecimal(text);
+    if (number < least) {
+        return kIntervalTooSmall;
     }
-    if (value > kMaxIntervalSeconds) {
-        return Refuse(kIntervalTooLarge, kTextTooLarge);
+    if (number > most) {
+        return kIntervalTooLarge;
+    }
+    *value = number;
+    return kIntervalAccepted;
+}
+
+IntervalCheckResult CheckIntervalEntry(const char* text) {
+    int value;
+    switch (JudgeWholeNumber(text, kMinIntervalSeconds, kMaxIntervalSeconds, &value)) {
+        case kIntervalNotDigits: return Refuse(kIntervalNotDigits, kTextNotDigits);
+        case kIntervalTooSmall: return Refuse(kIntervalTooSmall, kTextTooSmall);
+        case kIntervalTooLarge: return Refuse(kIntervalTooLarge, kTextTooLarge);
+        case kIntervalAccepted: break;
     }
     IntervalCheckResult accepted = {kIntervalAccepted, value, 0};
     return accepted;

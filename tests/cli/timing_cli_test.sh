@@ -129,7 +129,8 @@ check "help: --audio" grep -q '^      --audio RECORDING ' out.log
 check "help: --timeline" grep -q '^      --timeline ' out.log
 check "help: every line fits an 80-column terminal" test -z "$(LC_ALL=C awk 'length > 79' out.log)"
 
-# --- A recording with no script, and a script with no recording: each as before.
+# --- A recording with no script, and a script with no recording: the recording is named,
+# the script converts at the fixed beat.
 make_wav lone.wav noise 1
 keep lone.wav
 rm -f memo.srt

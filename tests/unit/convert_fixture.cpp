@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "convert/convert_utf8.h"
-#include "convert/timed_conversion.h"
 #include "test_files.h"
 
 std::string Heading(const char* number, const char* start, const char* end) {
@@ -60,12 +58,11 @@ const char* ConversionName(ConversionKind kind) {
 
 static void IgnoreEntry(void*) {}
 static void IgnoreLine(void*, const char*, size_t) {}
+static bool FoundBeat(void*) {
+    return true;
+}
 static EntryTimes FiveSecondBeat(void*, long long index) {
     return EntryTimes{index * 5000, index * 5000 + 5000};
-}
-static const EntryTiming* FindFiveSecondBeat(void*) {
-    static const EntryTiming beat = {nullptr, FiveSecondBeat};
-    return &beat;
 }
 
 ConvertOutcome ConvertAs(ConversionKind kind, const std::string& source,
@@ -73,17 +70,11 @@ ConvertOutcome ConvertAs(ConversionKind kind, const std::string& source,
     if (kind == kConvertPlain) {
         return ConvertFile(source.c_str(), subtitle.c_str(), 5);
     }
+    SourceDecoding decoding;
+    decoding.from = kEncodingUnknown;
     if (kind == kConvertToUtf8) {
-        Utf8Conversion conversion;
-        conversion.from = kEncodingUnknown;
-        return ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &conversion);
+        return ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &decoding);
     }
-    static const EntryTextSink ignored = {nullptr, IgnoreEntry, IgnoreLine};
-    TimedConversion timed;
-    timed.utf8 = false;
-    timed.conversion.from = kEncodingUnknown;
-    timed.texts = &ignored;
-    timed.findTiming = FindFiveSecondBeat;
-    timed.context = nullptr;
-    return ConvertFileTimed(source.c_str(), subtitle.c_str(), &timed);
+    static const EntryTimer beat = {nullptr, IgnoreEntry, IgnoreLine, FoundBeat, FiveSecondBeat};
+    return ConvertFileTimed(source.c_str(), subtitle.c_str(), false, &decoding, &beat);
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/convert_utf8.h"
 #include "convert/source_reader.h"
 #include "convert_fixture.h"
 #include "same_bytes.h"
@@ -409,7 +408,7 @@ TEST_F(ConvertTest, SourcesThatAreNotRegularFilesAreRefused) {
         const std::string source = folder_ + name + ".txt";
         const std::string subtitle = folder_ + name + ".srt";
         EXPECT_EQ(ConvertFile(source.c_str(), subtitle.c_str(), 5), kSourceNotRegularFile) << name;
-        Utf8Conversion conversion;
+        SourceDecoding conversion;
         conversion.from = kEncodingUnknown;
         EXPECT_EQ(ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &conversion),
                   kSourceNotRegularFile)

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "cli/entry_weights.h"
+#include "timing/entry_weights.h"
 
 namespace {
 

@@ -4,11 +4,10 @@
 
 #include <string>
 
-#include "convert/reading_speed.h"
-#include "convert/timed_conversion.h"
 #include "convert_fixture.h"
 #include "same_bytes.h"
 #include "test_files.h"
+#include "timing/reading_speed.h"
 
 namespace {
 
@@ -77,11 +76,6 @@ TEST(ReadingSpeedTest, Durations) {
 
 class ReadingSpeedConvertTest : public ScratchFolderTest {};
 
-const EntryTiming* FinishForTest(void* context) {
-    ReadingSpeedTiming* speed = static_cast<ReadingSpeedTiming*>(context);
-    return FinishReadingSpeed(speed) ? &speed->timing : nullptr;
-}
-
 // Entries follow one another 83 ms apart; a group's lines add up; 表 and あ count full.
 TEST_F(ReadingSpeedConvertTest, WritesTheDurations) {
     const std::string marker = "<<\x89\xfc\x8d\x73>>";  // <<改行>> in Shift-JIS
@@ -93,16 +87,11 @@ TEST_F(ReadingSpeedConvertTest, WritesTheDurations) {
         const std::string sourcePath = folder_ + "memo.txt";
         const std::string subtitlePath = folder_ + "memo.srt";
         WriteBytes(sourcePath, source);
-        ReadingSpeedTiming speed;
-        StartReadingSpeed(&speed, 4);
-        TimedConversion timed;
-        timed.utf8 = utf8;
-        timed.conversion.from = kEncodingUnknown;
-        timed.texts = &speed.sink;
-        timed.findTiming = FinishForTest;
-        timed.context = &speed;
-        EXPECT_EQ(ConvertFileTimed(sourcePath.c_str(), subtitlePath.c_str(), &timed), kConverted);
-        FreeReadingSpeed(&speed);
+        SourceDecoding decoding;
+        decoding.from = kEncodingUnknown;
+        EXPECT_EQ(
+            ConvertAtReadingSpeed(sourcePath.c_str(), subtitlePath.c_str(), 4, utf8, &decoding),
+            kConverted);
         const std::string text = utf8 ? "\xe3\x81\x82\xe8\xa1\xa8" : "\x82\xa0\x95\x5c";
         // Entry 1: 2 + 15 = 17 characters, 4.25 s. Entry 2: the empty line, 5/6 s. Entry 3:
         // 8 half-widths, 1 s.

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/convert_utf8.h"
 #include "convert_fixture.h"
 #include "test_files.h"
 
@@ -38,7 +37,7 @@ ConvertOutcome ConvertPlain(const std::string& source, const std::string& subtit
 }
 
 ConvertOutcome ConvertToUtf8(const std::string& source, const std::string& subtitle) {
-    Utf8Conversion conversion;
+    SourceDecoding conversion;
     conversion.from = kEncodingUnknown;
     return ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &conversion);
 }
@@ -108,7 +107,7 @@ TEST_F(SubtitleReplaceTest, ReplacesWholeAndLeavesNoTemporaryFile) {
 }
 
 // Where the temporary name would be too long (a file name of more than 255 bytes, or on
-// Windows a path of 260 bytes or more), the subtitle is written in place as it always was.
+// Windows a path of 260 bytes or more), the subtitle is written in place.
 TEST_F(SubtitleReplaceTest, NameTooLongForATemporaryIsWrittenInPlace) {
 #ifdef _WIN32
     // The longest name whose source path fits 259 bytes.

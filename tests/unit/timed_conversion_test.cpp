@@ -1,15 +1,15 @@
-// Timing other than the fixed beat, through real files: headings with milliseconds, the
-// entries and text bytes of a drop kept exactly, times that never go backwards, the first
-// pass finding the very entries the writing pass writes, and nothing created when no timing
-// is found. Every case checks that the source is byte-for-byte as it was.
+// Timing other than the fixed beat, through real files and the one EntryTimer seam: headings
+// with milliseconds, the entries and text bytes of a drop kept exactly, times that never go
+// backwards, the first pass finding the very entries the writing pass writes, and nothing
+// created when no timing is found. Every case checks that the source is byte-for-byte as it
+// was.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/entry_timing.h"
-#include "convert/timed_conversion.h"
+#include "convert/entry_headings.h"
 #include "convert_fixture.h"
 #include "same_bytes.h"
 #include "test_files.h"
@@ -37,14 +37,29 @@ TEST(FormatMillisecondsTest, FieldsAndHours) {
     }
 }
 
-// The times of a list, asked for in order; past its end, the last.
-struct ListTiming {
+// A timer that collects every entry's text as the first pass hands it (its lines, each closed
+// by "|"), finds times only when it has some, and gives those of a list, asked for in order;
+// past its end, the last.
+struct ListTimer {
     std::vector<EntryTimes> times;
     std::vector<long long> asked;
-    EntryTiming timing{this, TimesOf};
+    std::vector<std::string> entries;
+    int finished = 0;
+    EntryTimer timer{this, Begin, Add, Finish, TimesOf};
 
+    static void Begin(void* context) {
+        static_cast<ListTimer*>(context)->entries.push_back("");
+    }
+    static void Add(void* context, const char* utf8, size_t length) {
+        static_cast<ListTimer*>(context)->entries.back() += std::string(utf8, length) + "|";
+    }
+    static bool Finish(void* context) {
+        ListTimer* list = static_cast<ListTimer*>(context);
+        list->finished += 1;
+        return !list->times.empty();
+    }
     static EntryTimes TimesOf(void* context, long long index) {
-        ListTiming* list = static_cast<ListTiming*>(context);
+        ListTimer* list = static_cast<ListTimer*>(context);
         list->asked.push_back(index);
         return list
             ->times[index < static_cast<long long>(list->times.size()) ? index
@@ -52,35 +67,23 @@ struct ListTiming {
     }
 };
 
-// Every entry's text as the first pass hands it: its lines, each closed by "|".
-struct EntryCollector {
-    std::vector<std::string> entries;
-    EntryTextSink sink{this, Begin, Add};
-
-    static void Begin(void* context) {
-        static_cast<EntryCollector*>(context)->entries.push_back("");
-    }
-    static void Add(void* context, const char* utf8, size_t length) {
-        static_cast<EntryCollector*>(context)->entries.back() += std::string(utf8, length) + "|";
-    }
-};
-
 class TimedConversionTest : public ScratchFolderTest {
    protected:
-    // Converts `source` as memo.txt with the timing (NULL: none found), collecting the first
-    // pass's entries; returns the subtitle's bytes, or kMissing. Checks the source unchanged.
-    std::string Convert(const std::string& source, bool utf8, const EntryTiming* timing,
-                        EntryCollector* collector, ConvertOutcome expected = kConverted) {
+    // Converts `source` as memo.txt with the timer (which finds no times when it has none),
+    // collecting the first pass's entries; returns the subtitle's bytes, or kMissing. Checks
+    // that the timer was asked to finish once, and the source unchanged.
+    std::string Convert(const std::string& source, bool utf8, ListTimer* list,
+                        ConvertOutcome expected = kConverted) {
         const std::string sourcePath = folder_ + "memo.txt";
         const std::string subtitlePath = folder_ + "memo.srt";
         WriteBytes(sourcePath, source);
-        TimedConversion timed;
-        timed.utf8 = utf8;
-        timed.conversion.from = kEncodingUnknown;
-        timed.texts = &collector->sink;
-        timed.findTiming = [](void* context) { return static_cast<const EntryTiming*>(context); };
-        timed.context = const_cast<EntryTiming*>(timing);
-        EXPECT_EQ(ConvertFileTimed(sourcePath.c_str(), subtitlePath.c_str(), &timed), expected);
+        SourceDecoding decoding;
+        decoding.from = kEncodingUnknown;
+        list->finished = 0;
+        EXPECT_EQ(ConvertFileTimed(sourcePath.c_str(), subtitlePath.c_str(), utf8, &decoding,
+                                   &list->timer),
+                  expected);
+        EXPECT_EQ(list->finished, 1);
         EXPECT_PRED_FORMAT2(SameBytes, source, ReadBytes(sourcePath)) << "the source was changed";
         return ReadBytes(subtitlePath);
     }
@@ -91,11 +94,10 @@ std::string MsHeading(const char* number, const char* start, const char* end) {
 }
 
 TEST_F(TimedConversionTest, HeadingsHaveMilliseconds) {
-    ListTiming list;
+    ListTimer list;
     list.times = {{120, 1999}, {2082, 3723456}, {3723539, 360000001}};
-    EntryCollector collector;
-    const std::string subtitle = Convert("A\n" + kSjisMarker + "\nB\nC\n" + kSjisMarker + "\nD",
-                                         false, &list.timing, &collector);
+    const std::string subtitle =
+        Convert("A\n" + kSjisMarker + "\nB\nC\n" + kSjisMarker + "\nD", false, &list);
     // Marker mode: A, then B and C, then D.
     EXPECT_PRED_FORMAT2(SameBytes,
                         MsHeading("1", "00:00:00,120", "00:00:01,999") + "A\r\n\r\n" +
@@ -106,11 +108,10 @@ TEST_F(TimedConversionTest, HeadingsHaveMilliseconds) {
 }
 
 TEST_F(TimedConversionTest, TimesNeverGoBackwards) {
-    ListTiming list;
+    ListTimer list;
     // The second starts before the first ends; the third ends before it starts.
     list.times = {{1000, 5000}, {4000, 6000}, {9000, 8000}};
-    EntryCollector collector;
-    const std::string subtitle = Convert("A\nB\nC\n", false, &list.timing, &collector);
+    const std::string subtitle = Convert("A\nB\nC\n", false, &list);
     EXPECT_PRED_FORMAT2(SameBytes,
                         MsHeading("1", "00:00:01,000", "00:00:05,000") + "A\r\n\r\n" +
                             MsHeading("2", "00:00:05,000", "00:00:06,000") + "B\r\n\r\n" +
@@ -119,13 +120,13 @@ TEST_F(TimedConversionTest, TimesNeverGoBackwards) {
 }
 
 TEST_F(TimedConversionTest, NoTimingCreatesAndTruncatesNothing) {
-    EntryCollector collector;
+    ListTimer none;
     WriteBytes(folder_ + "memo.srt", "older");
     for (const bool utf8 : {false, true}) {
-        EXPECT_EQ(Convert("A\nB\n", utf8, nullptr, &collector, kTimingFailed), "older");
+        EXPECT_EQ(Convert("A\nB\n", utf8, &none, kTimingFailed), "older");
     }
     std::remove((folder_ + "memo.srt").c_str());
-    EXPECT_EQ(Convert("A\n", false, nullptr, &collector, kTimingFailed), kMissing);
+    EXPECT_EQ(Convert("A\n", false, &none, kTimingFailed), kMissing);
 }
 
 // Sources that exercise every rule that makes entries: the first pass must find the same
@@ -137,9 +138,14 @@ struct EntriesCase {
     std::vector<std::string> entries;  // each entry's lines, each closed by "|"
 };
 
-// The times of a fixed beat of 5 seconds, as a timing gives them.
-EntryTimes FiveSecondBeat(void* /*context*/, long long index) {
-    return EntryTimes{index * 5000, index * 5000 + 5000};
+// The times of a fixed beat of 5 seconds, as a timer gives them, for as many entries as any
+// case has.
+std::vector<EntryTimes> FiveSecondBeat() {
+    std::vector<EntryTimes> times;
+    for (long long index = 0; index < 8; ++index) {
+        times.push_back(EntryTimes{index * 5000, index * 5000 + 5000});
+    }
+    return times;
 }
 
 TEST_F(TimedConversionTest, FirstPassFindsTheWrittenEntries) {
@@ -199,19 +205,18 @@ TEST_F(TimedConversionTest, FirstPassFindsTheWrittenEntries) {
     };
     for (const EntriesCase& c : cases) {
         SCOPED_TRACE(c.label);
-        EntryTiming beat = {nullptr, FiveSecondBeat};
-        EntryCollector collector;
-        const std::string timed = Convert(c.source, c.utf8, &beat, &collector);
-        EXPECT_EQ(collector.entries, c.entries);
+        ListTimer beat;
+        beat.times = FiveSecondBeat();
+        const std::string timed = Convert(c.source, c.utf8, &beat);
+        EXPECT_EQ(beat.entries, c.entries);
         // A timing of the fixed beat's own times writes what the fixed beat writes, byte for
         // byte, but for the headings' milliseconds, which it writes as ",000".
         const std::string sourcePath = folder_ + "memo.txt";
         const std::string subtitlePath = folder_ + "beat.srt";
-        Utf8Conversion conversion;
-        conversion.from = kEncodingUnknown;
-        EXPECT_EQ(c.utf8
-                      ? ConvertFileToUtf8(sourcePath.c_str(), subtitlePath.c_str(), 5, &conversion)
-                      : ConvertFile(sourcePath.c_str(), subtitlePath.c_str(), 5),
+        SourceDecoding decoding;
+        decoding.from = kEncodingUnknown;
+        EXPECT_EQ(c.utf8 ? ConvertFileToUtf8(sourcePath.c_str(), subtitlePath.c_str(), 5, &decoding)
+                         : ConvertFile(sourcePath.c_str(), subtitlePath.c_str(), 5),
                   kConverted);
         EXPECT_PRED_FORMAT2(SameBytes, ReadBytes(subtitlePath), timed);
     }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "convert/convert_utf8.h"
+#include "convert/convert.h"
 #include "convert/source_reader.h"
 #include "convert/subtitle_writer.h"
 #include "convert_fixture.h"
@@ -66,7 +66,7 @@ class Utf8ConvertTest : public ScratchFolderTest {
     // Converts `source` as memo.txt and returns the subtitle's bytes, checking that the
     // source was left as it was.
     std::string Convert(const std::string& source, SourceEncoding from,
-                        Utf8Conversion* conversion) {
+                        SourceDecoding* conversion) {
         const std::string sourcePath = folder_ + "memo.txt";
         const std::string subtitlePath = folder_ + "memo.srt";
         WriteBytes(sourcePath, source);
@@ -78,7 +78,7 @@ class Utf8ConvertTest : public ScratchFolderTest {
     }
 
     void Check(const Utf8Case& c) {
-        Utf8Conversion conversion;
+        SourceDecoding conversion;
         EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, c.from, &conversion))
             << c.label;
         EXPECT_EQ(conversion.encoding, c.read) << c.label;
@@ -339,7 +339,7 @@ TEST_F(Utf8ConvertTest, ScansAcrossReads) {
         const std::string fill(kSourceBufferBytes - shift - source.size() - 1, 'g');
         source += fill + kUtf8Hyo + "\n" + kUtf8Marker + "\nB\n";
         group += fill + kUtf8Hyo + "\r\n";
-        Utf8Conversion conversion;
+        SourceDecoding conversion;
         EXPECT_EQ(Convert(source, kGuess, &conversion), H1 + group + "\r\n" + H2 + "B\r\n")
             << "shift " << shift;
         EXPECT_EQ(conversion.encoding, kUtf8) << "shift " << shift;
@@ -383,7 +383,7 @@ TEST_F(Utf8ConvertTest, GuessesUtf8OnlyForWellFormedText) {
     };
     for (const auto& c : cases) {
         for (const char* end : {"\n", "\nok\n", ""}) {
-            Utf8Conversion conversion;
+            SourceDecoding conversion;
             Convert(kUtf8Hyo + c.form + end, kGuess, &conversion);
             EXPECT_EQ(conversion.encoding, c.read) << Hex(c.form) << " then '" << end << "'";
         }
@@ -401,7 +401,7 @@ TEST_F(Utf8ConvertTest, OneInvalidByteIsEnoughInALongFile) {
                 source += "\n";
             }
         }
-        Utf8Conversion conversion;
+        SourceDecoding conversion;
         Convert(source + "\n", kGuess, &conversion);
         EXPECT_EQ(conversion.encoding, kSjis) << "shift " << shift;
         EXPECT_FALSE(conversion.replaced) << "shift " << shift;
@@ -501,7 +501,7 @@ TEST_F(Utf8ConvertTest, AMarkerSpellingAtAReadsEdgeInsideALineIsText) {
                 lines.Add(before + (utf8 ? kUtf8Marker : kSjisMarker) + "\n",
                           before + kUtf8Marker + "\r\n\r\n");
                 lines.Add("C\n", "C\r\n\r\n");
-                Utf8Conversion conversion;
+                SourceDecoding conversion;
                 EXPECT_PRED_FORMAT2(SameBytes, lines.expected,
                                     Convert(lines.source, kGuess, &conversion))
                     << (utf8 ? "utf-8" : "shift-jis") << ", '<' at " << at;
@@ -511,7 +511,7 @@ TEST_F(Utf8ConvertTest, AMarkerSpellingAtAReadsEdgeInsideALineIsText) {
     }
 }
 
-// One Utf8Conversion for several files, as a run of the converter might use: nothing found
+// One SourceDecoding for several files, as a run of the converter might use: nothing found
 // in one file (the encoding, groups, a replaced byte) is kept for the next.
 TEST_F(Utf8ConvertTest, NothingCarriesOverToTheNextFile) {
     const std::string a9999(kMaxReadLineBytes, 'a');
@@ -552,7 +552,7 @@ TEST_F(Utf8ConvertTest, NothingCarriesOverToTheNextFile) {
         {"shift-jis, a last line of 9,999 bytes ending in a lead byte", a9999.substr(1) + "\x88",
          kGuess, H1 + a9999.substr(1) + kFffd + "\r\n", 9998, kSjis},
     };
-    Utf8Conversion conversion;
+    SourceDecoding conversion;
     for (const Utf8Case& c : cases) {
         EXPECT_PRED_FORMAT2(SameBytes, c.expected, Convert(c.source, c.from, &conversion))
             << c.label;
@@ -608,7 +608,7 @@ TEST_F(Utf8ConvertTest, RefusesUtf16BeforeTouchingTheSubtitle) {
         for (SourceEncoding from : {kGuess, kSjis, kUtf8}) {
             WriteBytes(folder_ + "memo.txt", source);
             WriteBytes(folder_ + "memo.srt", older);
-            Utf8Conversion conversion;
+            SourceDecoding conversion;
             conversion.from = from;
             EXPECT_EQ(ConvertFileToUtf8((folder_ + "memo.txt").c_str(),
                                         (folder_ + "memo.srt").c_str(), 5, &conversion),
@@ -617,7 +617,7 @@ TEST_F(Utf8ConvertTest, RefusesUtf16BeforeTouchingTheSubtitle) {
             EXPECT_EQ(ReadBytes(folder_ + "memo.txt"), source);
         }
         std::filesystem::remove(folder_ + "memo.srt");
-        Utf8Conversion conversion;
+        SourceDecoding conversion;
         conversion.from = kGuess;
         EXPECT_EQ(ConvertFileToUtf8((folder_ + "memo.txt").c_str(), (folder_ + "memo.srt").c_str(),
                                     5, &conversion),

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/writer_thread.h"
+#include "platform/writer_thread.h"
 #include "convert/convert.h"
-#include "convert/convert_utf8.h"
 #include "convert/subtitle_writer.h"
 #include "convert_fixture.h"
 #include "same_bytes.h"
@@ -158,7 +157,7 @@ const SubtitleOutput* OutputNamed(const std::string& name) {
     (void)name;
     return nullptr;  // the default
 #else
-    return name == "Thread" ? WriterThreadOutput() : nullptr;
+    return name == "Thread" ? WriterThreadOutput(kSubtitleBufferBytes) : nullptr;
 #endif
 }
 
@@ -183,7 +182,7 @@ class WriteBufferTest : public ScratchFolderTest,
         const std::string subtitlePath = folder_ + "memo.srt";
         WriteBytes(sourcePath, script.lines.source);
         if (ToUtf8(script.way)) {
-            Utf8Conversion conversion;
+            SourceDecoding conversion;
             conversion.from = script.way == kRepaired ? kEncodingUtf8 : kEncodingUnknown;
             EXPECT_EQ(ConvertFileToUtf8(sourcePath.c_str(), subtitlePath.c_str(), 5, &conversion),
                       kConverted)
@@ -414,7 +413,7 @@ TEST_P(WriteBufferTest, AfterADiskFullTheNextFileConverts) {
         for (const Script* full : {&large, &small}) {
             WriteBytes(folder_ + "full.txt", full->lines.source);
             if (ToUtf8(w.way)) {
-                Utf8Conversion conversion;
+                SourceDecoding conversion;
                 conversion.from = w.way == kRepaired ? kEncodingUtf8 : kEncodingUnknown;
                 EXPECT_EQ(ConvertFileToUtf8((folder_ + "full.txt").c_str(),
                                             (folder_ + "full.srt").c_str(), 5, &conversion),

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/windows_command_line.h"
+#include "platform/windows_command_line.h"
 
 namespace {
 
