@@ -7,10 +7,11 @@ before 120 ms below that, and is widened by up to 150 ms into frames 15% of the 
 between runs is a pause of the reader's own. The clips are cut 50 ms before their speech and
 100 ms after it and laid end to end with pauses chosen here, over a room tone as loud as the
 clips' own (the median of their floors), so where each line's speech begins and ends is
-known. One recording per narration, with its script (NAME.txt, in Shift-JIS as a drop takes
-it, so that its marker lines are markers) and its truth (NAME.truth: a line per entry of the
-script, "START END" in seconds, "empty" for the entry of an empty line, "unread" for a line
-never read):
+known. SoX runs in its repeatable mode (-R), its noise and dither seeded alike: every run
+makes the same bytes, so the benchmark's figures can be made again. One recording per
+narration, with its script (NAME.txt, in Shift-JIS as a drop takes it, so that its marker
+lines are markers) and its truth (NAME.truth: a line per entry of the script, "START END" in
+seconds, "empty" for the entry of an empty line, "unread" for a line never read):
 
   ja-joined, en-joined          the lines in order, 0.3-0.8 s apart, each read as recorded
   ja-rhythm, en-rhythm          a narrator's rhythm: the reader's own pauses of 150 ms or more
@@ -64,7 +65,7 @@ def frame_at(k):
 
 
 def decode(path):
-    raw = subprocess.run(["sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-c", "1",
+    raw = subprocess.run(["sox", "-R", path, "-t", "raw", "-e", "signed", "-b", "16", "-c", "1",
                           "-r", str(RATE), "-"], capture_output=True, check=True).stdout
     return array.array("h", raw)
 
@@ -142,7 +143,7 @@ def at_tempo(line, tempo):
     runs = line["runs"]
     begin = max(0, frame_at(runs[0][0] - 30))
     end = min(len(line["samples"]), frame_at(runs[-1][1] + 30))
-    raw = subprocess.run(["sox", "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", "-r",
+    raw = subprocess.run(["sox", "-R", "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", "-r",
                           str(RATE), "-", "-t", "raw", "-", "tempo", "-s", "%.3f" % tempo],
                          input=line["samples"][begin:end].tobytes(), capture_output=True,
                          check=True).stdout
@@ -250,11 +251,11 @@ def noisy_room(wav, mp3):
     seconds = float(subprocess.run(["soxi", "-D", wav], capture_output=True, text=True,
                                    check=True).stdout)
     room = wav + ".room.wav"
-    subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "1", "-b", "16", room, "synth",
+    subprocess.run(["sox", "-R", "-n", "-r", str(RATE), "-c", "1", "-b", "16", room, "synth",
                     str(seconds), "pinknoise", "synth", "sine", "amod", "50", "vol", "0.02"],
                    check=True, capture_output=True)
     mixed = wav + ".mixed.wav"
-    subprocess.run(["sox", "-m", wav, room, mixed], check=True, capture_output=True)
+    subprocess.run(["sox", "-R", "-m", wav, room, mixed], check=True, capture_output=True)
     subprocess.run(["ffmpeg", "-y", "-v", "error", "-i", mixed, "-ar", "44100", "-ac", "2",
                     "-c:a", "libmp3lame", "-b:a", "48k", mp3], check=True)
     os.remove(room)
