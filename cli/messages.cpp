@@ -301,48 +301,31 @@ struct Expansion {
     unsigned tableWords;
 };
 
-// Writes the English as its bytes stand.
-static void PutEnglish(FILE* out, const Expansion* expansion) {
-    for (const char* c = expansion->text; *c != '\0'; ++c) {
-        if (c[0] == '%' && c[1] >= '1' && c[1] <= '4') {
-            const char* word = expansion->words[c[1] - '1'];
-            if (word != NULL) {
-                fputs(word, out);
-            }
-            ++c;
-        } else {
-            fputc(*c, out);
-        }
-    }
+// English is written as its bytes stand; Japanese in the encoding the output needs.
+static void PutEnglishText(FILE* out, const char* text, size_t length, TextEncoding /*encoding*/) {
+    fwrite(text, 1, length, out);
 }
 
-// Writes the Japanese in runs between the words, each in the encoding the output needs.
-static void PutJapanese(FILE* out, const Expansion* expansion) {
+// Writes the text in runs between its words.
+static void PutExpanded(FILE* out, const Expansion* expansion) {
+    void (*put)(FILE*, const char*, size_t, TextEncoding) =
+        CurrentLanguage() == kJapanese ? PutJapaneseText : PutEnglishText;
     const char* run = expansion->text;
     const char* c = run;
     for (; *c != '\0'; ++c) {
         if (c[0] == '%' && c[1] >= '1' && c[1] <= '4') {
-            PutJapaneseText(out, run, static_cast<size_t>(c - run), kTextUtf8);
+            put(out, run, static_cast<size_t>(c - run), kTextUtf8);
             const int index = c[1] - '1';
             const char* word = expansion->words[index];
             if (word != NULL) {
-                PutJapaneseText(
-                    out, word, strlen(word),
+                put(out, word, strlen(word),
                     (expansion->tableWords >> index & 1) != 0 ? kTextUtf8 : kTextSystem);
             }
             ++c;
             run = c + 1;
         }
     }
-    PutJapaneseText(out, run, static_cast<size_t>(c - run), kTextUtf8);
-}
-
-static void PutExpanded(FILE* out, const Expansion* expansion) {
-    if (CurrentLanguage() == kJapanese) {
-        PutJapanese(out, expansion);
-    } else {
-        PutEnglish(out, expansion);
-    }
+    put(out, run, static_cast<size_t>(c - run), kTextUtf8);
 }
 
 // The text "torvane-convert: " that begins a message's line, and the line's end.

@@ -17,7 +17,9 @@ for part in "$@"; do
   esac
 done
 run_seconds=600  # under Wine the first run may make the prefix
-source "$(dirname "$0")/cli_checks.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/cli_checks.sh"
+source "$here/recordings.sh"
 unset LC_ALL LC_MESSAGES LANG  # each run names its own
 
 case ${tool[-1]} in
@@ -186,17 +188,6 @@ else
 fi
 
 # --- Recordings and scripts that cannot be timed, and a timeline page not written.
-make_wav() {  # make_wav FILE KIND SECONDS: 16 kHz mono 16-bit "silence" or "noise"
-  python3 - "$@" <<'PY'
-import random, struct, sys, wave
-path, kind, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-random.seed(1)
-with wave.open(path, "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(16000)
-    n = int(seconds * 16000)
-    w.writeframes(b"".join(struct.pack("<h", 0 if kind == "silence" else random.randint(-12000, 12000)) for _ in range(n)))
-PY
-}
 make_wav lone.wav noise 1
 make_wav quiet.wav silence 3
 cp lone.wav loud.wav
@@ -230,23 +221,6 @@ check "no subtitle for a failed timing" test ! -e junk.srt -a ! -e quiet.srt -a 
 # The warnings of entries placed without confidence: which entries and times the aligner
 # names is its own affair, so the Japanese run must name the same ones as the English run,
 # in the Japanese words written here.
-make_speech() {  # make_speech FILE LINE...: espeak-ng reading the lines, 0.8 s apart
-  local file=$1 line parts=() i=0; shift
-  for line in "$@"; do
-    espeak-ng -s 150 -w "$work/part$i.wav" "$line" && parts+=("$work/part$i.wav")
-    i=$((i + 1))
-  done
-  python3 - "$file" "${parts[@]}" <<'PY'
-import sys, wave
-out = None
-for part in sys.argv[2:]:
-    with wave.open(part) as w:
-        if out is None:
-            out = wave.open(sys.argv[1], "wb"); out.setparams(w.getparams())
-        out.writeframes(b"\0\0" * int(w.getframerate() * 0.8) + w.readframes(w.getnframes()))
-out.writeframes(b"\0\0" * int(out.getframerate() * 0.8)); out.close()
-PY
-}
 in_japanese() {  # the English warnings of the last run, as the Japanese run must word them
   sed -E \
     -e 's/: warning: entry ([0-9]+) around ([0-9:]+): check it \(placed without confidence\)$/: 警告: \1 番の字幕（\2 あたり）を確認してください（自信を持って時刻を決められませんでした）/' \
@@ -265,6 +239,7 @@ for word in "${words[@]}"; do
           "Nobody ever reads this very long $word line which goes on and on about nothing at all.")
 done
 for word in "${words[@]:0:12}"; do yes_lines+=("Yes." "The $word is on the table today."); done
+speech_pause=0.8
 make_speech long.wav "${read_lines[@]}"
 make_speech short.wav "${read_lines[@]:0:12}"
 printf '%s\r\n' "${lines[@]}" > long.txt             # more runs in doubt than are named
@@ -336,94 +311,8 @@ rm -f memo.srt
 
 # --- The help, on stdout when asked for and on stderr (exit 2) when started with nothing;
 # the version, the same in both.
-help_en=$(cat <<EOF
-Usage: torvane-convert [--interval N] FILE...
-  or:  torvane-convert --utf-8 [--from ENCODING] [--interval N] FILE...
-  or:  torvane-convert [--utf-8] --cps N FILE...
-  or:  torvane-convert [--utf-8] [--timeline] --audio RECORDING FILE
-  or:  torvane-convert [--utf-8] [--timeline] FILE RECORDING...
-Writes beside each FILE (a name holding ".txt" or ".TXT") a subtitle
-file named like it with its last four bytes replaced by ".srt": one entry
-per line, or per group of lines closed by a line "MARKER" in Shift-JIS.
-The text keeps its bytes, as dropping FILE onto the Torvane window would.
-
-Timing, one of three (the fixed beat of 5 seconds if none is given):
-  -i, --interval N  seconds between entries, 1 to 60 (default 5)
-      --cps N       as long as each entry's text takes to read at N
-                    characters a second, 1 to 30 (Japanese subtitles use
-                    4); a half-width character counts half; each entry
-                    lasts 5/6 s to 7 s, 2 frames (83 ms) after the last
-      --audio RECORDING  each entry where it is spoken in RECORDING (WAV,
-                    MP3, M4A, AAC, MP4, MOV, MKV or WebM)
-      --timeline    with a recording, also write beside FILE a page named
-                    like it with ".timeline.html": the loudness of the
-                    recording and the span of every entry
-A RECORDING among the files times the FILE named the same but for its
-ending (talk.mp4 times talk.txt), as --audio would. With --cps or a
-recording, the times have milliseconds.
-
-  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors
-                    and players want it; each FILE is read as UTF-8 if it
-                    begins with a UTF-8 byte-order mark or is valid UTF-8
-                    beyond ASCII, else as Shift-JIS (code page 932), and
-                    the marker is looked for in that encoding; UTF-16
-                    files are refused
-      --from ENCODING  with --utf-8: read every FILE as shift-jis or utf-8
-  -h, --help        show this help and exit
-      --version     show the version and exit
-
-Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage
-error. With --utf-8, bytes that cannot be decoded are written as U+FFFD and
-a warning names the first; the file still counts as converted. So it does
-when a warning names entries that a recording could not time with
-confidence: check those entries.
-EOF
-)
-help_ja=$(cat <<'EOF'
-使い方: torvane-convert [--interval N] FILE...
- または: torvane-convert --utf-8 [--from ENCODING] [--interval N] FILE...
- または: torvane-convert [--utf-8] --cps N FILE...
- または: torvane-convert [--utf-8] [--timeline] --audio RECORDING FILE
- または: torvane-convert [--utf-8] [--timeline] FILE RECORDING...
-FILE（名前に「.txt」か「.TXT」を含むファイル）ごとに、名前の最後の4バイトを
-「.srt」に替えた字幕ファイルを、同じフォルダーに作ります。テキストの1行が
-字幕の1つになります。Shift-JIS の「<<改行>>」で始まる行（マーカー）がある
-ときは、マーカーまでの行が1つの字幕になります。文字のバイトはそのまま写し
-ます（Torvane のウィンドウに FILE をドロップしたときと同じです）。
-
-時刻の付け方（次の3つのどれか1つ。指定しなければ5秒間隔）:
-  -i, --interval N  字幕の秒間隔。1～60 秒（既定は 5）
-      --cps N       字幕の文を1秒に N 文字の速さで読む長さで表示します。
-                    1～30（日本語の字幕では 4 が目安）。半角の文字は 0.5
-                    文字と数えます。各字幕は 5/6 秒～7 秒で、前の字幕の
-                    2 フレーム（83 ms）後に始まります
-      --audio RECORDING  各字幕を、RECORDING でその文が話されている時刻に
-                    合わせます（WAV、MP3、M4A、AAC、MP4、MOV、MKV、WebM）
-      --timeline    録音に合わせるとき、FILE の隣にタイムラインのページ
-                    （「.timeline.html」）も作ります。録音の音の大きさと、
-                    各字幕の範囲を表示します
-ファイルの中の RECORDING は、末尾だけが違う同じ名前の FILE に時刻を付けます
-（talk.mp4 は talk.txt に）。--audio と同じです。--cps や録音を使ったときは、
-時刻はミリ秒まで書かれます。
-
-  -u, --utf-8       字幕ファイルを UTF-8 で書きます（動画サイト、編集ソフト、
-                    プレーヤー向け）。FILE は、UTF-8 の BOM で始まるとき、
-                    または正しい UTF-8 で ASCII 以外の文字を含むときは UTF-8、
-                    それ以外は Shift-JIS（コードページ 932）として読み、
-                    マーカーもその文字コードで探します。UTF-16 のファイルは
-                    変換しません
-      --from ENCODING  --utf-8 と一緒に使い、どの FILE も shift-jis か
-                    utf-8 として読みます
-  -h, --help        この使い方を表示して終わります
-      --version     バージョンを表示して終わります
-
-終了コード: すべて変換できたときは 0、変換できなかったファイルがあるときは
-1、オプションの誤りは 2 です。--utf-8 で文字として読めないバイトは U+FFFD
-として書き、最初のものを警告で示します。このときも、変換できたものとして
-数えます。録音に自信を持って合わせられなかった字幕を警告で示したときも
-同じです。その字幕を確認してください。
-EOF
-)
+help_en=$(<"$here/help_en.txt")
+help_ja=$(<"$here/help_ja.txt")
 # The English names the marker in the terminal's encoding, which iconv spells here.
 if [ -n "$windows" ]; then
   help_en_bytes() { printf '%s\n' "${help_en/MARKER/$(printf '<<改行>>' | iconv -f UTF-8 -t CP932)}"; }

@@ -29,9 +29,14 @@ def cp932(text):
                           stdout=subprocess.PIPE, check=True).stdout
 
 
-class ConsoleDriving(harness.TorvaneTestCase):
-    """Starts the converter through the driver, in English unless japanese is set."""
+class ConsoleCases(harness.TorvaneTestCase):
+    """Starts the converter through the driver in the language the class's texts are in, and
+    the cases both languages share."""
     japanese = False
+    prompt = PROMPT
+    cannot_open = "cannot open: No such file or directory"
+    usage = r"Usage: torvane-convert \[--interval N\] FILE\.\.\. "
+    utf8_option = " -u, --utf-8 "
 
     def run_driver_bytes(self, mode, ready, command):
         """The driver's report as bytes. Wine takes the display language from LC_MESSAGES
@@ -66,31 +71,39 @@ class ConsoleDriving(harness.TorvaneTestCase):
         self.assertEqual(self.read("talk.txt"), b"A\nB\n")
         return report
 
+    def gone_message(self):
+        gone = windows_path(os.path.join(self.folder, "gone.txt"))
+        return "torvane-convert: %s: %s" % (gone, self.cannot_open)
 
-class ConsoleWaitTest(ConsoleDriving):
-    def test_waits_for_a_key_after_a_failure_in_a_console_of_its_own(self):
+    def check_waits_for_a_key_after_a_failure_in_a_console_of_its_own(self):
         report = self.drive("console", ["gone.txt"])
         self.assertEqual(len(report), 3, report)
         self.assertEqual(report[0], "waiting")
         # The message, then on a row of its own the prompt, the last thing on the screen.
-        gone = windows_path(os.path.join(self.folder, "gone.txt"))
-        message = "torvane-convert: %s: cannot open: No such file or directory" % gone
-        self.assertRegex(report[1], "^screen: .*" + re.escape(message) + " +" +
-                         re.escape(PROMPT) + "$")
+        self.assertRegex(report[1], "^screen: .*" + re.escape(self.gone_message()) + " +" +
+                         re.escape(self.prompt) + "$")
         self.assertEqual(report[2], "after key: exited 1")
 
-    def test_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
+    def check_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
         # Nothing to wait for but the program's start: the folder itself stands for the
         # ready file.
         report = self.run_driver("console", windows_path(self.folder),
                                  '"%s"' % windows_path(CONVERT))
         self.assertEqual(len(report), 3, report)
         self.assertEqual(report[0], "waiting")
-        self.assertRegex(report[1], r"^screen: Usage: torvane-convert \[--interval N\] FILE\.\.\. ")
-        self.assertIn(" -u, --utf-8 ", report[1])
-        self.assertTrue(report[1].endswith(PROMPT), report[1])
+        self.assertRegex(report[1], "^screen: " + self.usage)
+        self.assertIn(self.utf8_option, report[1])
+        self.assertTrue(report[1].endswith(self.prompt), report[1])
         self.assertEqual(report[2], "after key: exited 2")
         self.assertEqual(os.listdir(self.folder), [])
+
+
+class ConsoleWaitTest(ConsoleCases):
+    def test_waits_for_a_key_after_a_failure_in_a_console_of_its_own(self):
+        self.check_waits_for_a_key_after_a_failure_in_a_console_of_its_own()
+
+    def test_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
+        self.check_double_clicked_it_shows_its_usage_until_a_key_is_pressed()
 
     def test_ends_at_once_when_every_file_was_converted(self):
         self.assertEqual(self.drive("console", []), ["exited 0"])
@@ -99,53 +112,34 @@ class ConsoleWaitTest(ConsoleDriving):
         self.assertEqual(self.drive("shared", ["gone.txt"]), ["exited 1"])
 
     def test_never_waits_nor_prompts_when_its_input_is_redirected(self):
-        gone = windows_path(os.path.join(self.folder, "gone.txt"))
         self.assertEqual(self.drive("redirected", ["gone.txt"]),
-                         ["torvane-convert: %s: cannot open: No such file or directory" % gone,
-                          "exited 1"])
+                         [self.gone_message(), "exited 1"])
 
 
-class JapaneseConsoleTest(ConsoleDriving):
-    """The same console for a user whose display language is Japanese."""
+class JapaneseConsoleTest(ConsoleCases):
+    """The same console for a user whose display language is Japanese: the console is given
+    the text itself, whatever its code page; a file or a pipe gets code page 932."""
     japanese = True
+    prompt = PROMPT_JA
+    cannot_open = "開けません: ファイルまたはフォルダーが見つかりません"
+    usage = (r"使い方: torvane-convert \[--interval N\] FILE\.\.\. .*"
+             r"Shift-JIS の「<<改行>>」で始まる行")
+    utf8_option = " -u, --utf-8       字幕ファイルを UTF-8 で書きます"
 
     def test_waits_for_a_key_after_a_failure_in_a_console_of_its_own(self):
-        report = self.drive("console", ["gone.txt"])
-        self.assertEqual(len(report), 3, report)
-        self.assertEqual(report[0], "waiting")
-        gone = windows_path(os.path.join(self.folder, "gone.txt"))
-        message = ("torvane-convert: %s: 開けません: ファイルまたはフォルダーが見つかりません"
-                   % gone)
-        self.assertRegex(report[1], "^screen: .*" + re.escape(message) + " +" +
-                         re.escape(PROMPT_JA) + "$")
-        self.assertEqual(report[2], "after key: exited 1")
+        self.check_waits_for_a_key_after_a_failure_in_a_console_of_its_own()
 
     def test_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
-        report = self.run_driver("console", windows_path(self.folder),
-                                 '"%s"' % windows_path(CONVERT))
-        self.assertEqual(len(report), 3, report)
-        self.assertEqual(report[0], "waiting")
-        self.assertRegex(report[1], r"^screen: 使い方: torvane-convert \[--interval N\] FILE\.\.\. ")
-        self.assertIn("「<<改行>>」で始まる行", report[1])
-        self.assertIn(" -u, --utf-8       字幕ファイルを UTF-8 で書きます", report[1])
-        self.assertTrue(report[1].endswith(PROMPT_JA), report[1])
-        self.assertEqual(report[2], "after key: exited 2")
-        self.assertEqual(os.listdir(self.folder), [])
+        self.check_double_clicked_it_shows_its_usage_until_a_key_is_pressed()
 
     def test_a_console_in_code_page_65001_shows_it_too(self):
         report = self.drive("shared-utf8", ["gone.txt"])
-        gone = windows_path(os.path.join(self.folder, "gone.txt"))
-        message = ("torvane-convert: %s: 開けません: ファイルまたはフォルダーが見つかりません"
-                   % gone)
         self.assertEqual(report[0], "exited 1")
-        self.assertRegex(report[1], "^screen: .*" + re.escape(message) + "$")
+        self.assertRegex(report[1], "^screen: .*" + re.escape(self.gone_message()) + "$")
 
     def test_never_waits_nor_prompts_when_its_input_is_redirected(self):
-        gone = windows_path(os.path.join(self.folder, "gone.txt"))
         report = self.drive("redirected", ["gone.txt"], report_as_bytes=True)
-        message = ("torvane-convert: %s: 開けません: ファイルまたはフォルダーが見つかりません"
-                   % gone)
-        self.assertEqual(report, cp932(message) + b"\r\nexited 1\n")
+        self.assertEqual(report, cp932(self.gone_message()) + b"\r\nexited 1\n")
 
 
 if __name__ == "__main__":
