@@ -6,6 +6,7 @@
 #include "convert/cp932_table.h"
 #include "convert/entry_headings.h"
 #include "convert/utf8_text.h"
+#include "memory/growth.h"
 
 const size_t kNameBytes = 1024;        // a name or an address as the page shows it, in UTF-8
 const size_t kMaxPathParts = 512;      // folders in a path that a relative address is made from
@@ -370,13 +371,9 @@ static unsigned char* ReadSubtitle(const char* path, size_t* size, int* state) {
                 *state = kSubtitleTooLarge;
                 break;
             }
-            const size_t grown = capacity == 0 ? 64 * 1024 : capacity * 2;
-            void* larger = realloc(bytes, grown);
-            if (larger == NULL) {
+            if (!GrowArray(&bytes, &capacity, capacity + 1, 64 * 1024)) {
                 break;
             }
-            bytes = static_cast<unsigned char*>(larger);
-            capacity = grown;
         }
         const size_t read = fread(bytes + *size, 1, capacity - *size, in);
         *size += read;

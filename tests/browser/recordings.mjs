@@ -1,6 +1,6 @@
-// Recordings made at test time for the timeline page's tests and benchmark: espeak-ng reads
-// each line, each clip is trimmed of its silence and the clips are laid end to end with
-// pauses of digital silence, so that where each line's speech begins and ends is known.
+// Recordings made at test time for the timeline page's tests: espeak-ng reads each line, each
+// clip is trimmed of its silence and the clips are laid end to end with pauses of digital
+// silence (or none), so that where each line's speech begins and ends is known.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
@@ -58,18 +58,37 @@ export function speak(text, scratch) {
   return { rate, samples: samples.subarray(first, last) };
 }
 
-// Lays the readings end to end: `lead` seconds of silence first, `pause` between them, one
-// second after. Returns the WAV's speech spans in milliseconds, one per reading.
-export function layRecording(file, readings, scratch, { lead = 1, pause = 0.7 } = {}) {
-  const clips = readings.map(text => speak(text, scratch));
+// The longest stretch inside a clip, in milliseconds, over which every 5 ms stays below the
+// trimming level: a gap in the speech that a pause-finder might take for a pause.
+function longestQuiet({ rate, samples }) {
+  const step = Math.round(rate / 200);
+  let longest = 0, run = 0;
+  for (let at = 0; at < samples.length; at += step) {
+    let peak = 0;
+    for (let i = at; i < Math.min(samples.length, at + step); i++) peak = Math.max(peak, Math.abs(samples[i]));
+    run = peak < TRIM_LEVEL ? run + 1 : 0;
+    longest = Math.max(longest, run * 5);
+  }
+  return longest;
+}
+
+// Lays the readings end to end, one second of silence after the last. Each reading is
+// { text, pause } or { text, at }: `pause` seconds of silence before it (0: run on from the
+// reading before with no pause at all; the first is preceded by `pause` too), or silence up to
+// `at` seconds into the recording. Returns, one per reading, where its speech starts and ends
+// in the WAV and the longest quiet inside it, in milliseconds: [start, end, quiet].
+export function layRecording(file, readings, scratch) {
+  const clips = readings.map(r => speak(r.text, scratch));
   const rate = clips[0].rate;
   const parts = [], spans = [];
   let at = 0;
   clips.forEach((clip, i) => {
-    const quiet = Math.round(rate * (i === 0 ? lead : pause));
+    const r = readings[i];
+    const quiet = r.at !== undefined ? Math.round(rate * r.at) - at : Math.round(rate * r.pause);
+    if (quiet < 0) throw new Error(`"${r.text}" cannot start at ${r.at} s: the speech before runs on to ${at / rate} s`);
     parts.push(new Int16Array(quiet));
     at += quiet;
-    spans.push([at * 1000 / rate, (at + clip.samples.length) * 1000 / rate]);
+    spans.push([at * 1000 / rate, (at + clip.samples.length) * 1000 / rate, longestQuiet(clip)]);
     parts.push(clip.samples);
     at += clip.samples.length;
   });

@@ -20,22 +20,32 @@ const ROW = 100, LEFT = 64, RIGHT = 8, BOX_MIDDLE = 75, WIDTH = 1072;
 const GAP = 83, SHORTEST = 834;
 const LIMIT = { timeout: 120000 };  // a page that never answers fails its test, not the run
 
-// Each script line as shown, and as espeak-ng is to read it (null: not in the recording). The
-// fifth line's text is far shorter than its speech, which makes it and its neighbour doubtful.
+// Each script line as shown, as espeak-ng is to read it (null: never read), and where its
+// speech goes (see layRecording). What the tests need holds by construction, not by where an
+// aligner happens to put things:
+// - entries any aligner must doubt: the ninth line is never read, and the last two lines are
+//   read as one run of speech with no pause between them. The line never read is short and
+//   the lines either side are read without a gap inside, so no piece of their speech can pass
+//   for it; entry 1 is read in the clear.
+// - room around the entries the tests edit: entries 3 and 7 have 1.5 s of silence or more
+//   either side (an entry outlasts its speech by 500 ms at the most), so that every edit the
+//   tests make keeps 83 ms from the neighbours and 834 ms of length; entries 2 to 4 start in
+//   the first row and entry 7 lies in the second, so that no drag crosses a row's end.
 const LINES = [
-  ["皆さん、こんにちは。", "みなさん、こんにちは。"],
-  ["今日は、明日の天気をお伝えします。", "きょうは、あしたの てんきを おつたえします。"],
-  ["午前中は晴れますが、", "ごぜんちゅうは はれますが、"],
-  ["午後からは雨が降るでしょう。", "ごごからは あめが ふるでしょう。"],
-  ["はい。", "おでかけの さいは、かさを おもちください。"],
-  ["夜には雨も上がる見込みです。", "よるには あめも あがる みこみです。"],
-  ["明日の朝は冷え込みます。", "あしたの あさは ひえこみます。"],
-  ["暖かくしてお休みください。", "あたたかくして おやすみください。"],
-  ["週末は晴れが続きます。", "しゅうまつは はれが つづきます。"],
-  ["洗濯日和になるでしょう。", "せんたくびよりに なるでしょう。"],
-  ["以上、天気予報でした。", "いじょう、てんきよほうでした。"],
-  ["ご視聴ありがとうございました。", null],
+  { shown: "皆さんこんにちは。", reading: "みなさん こんにちは。", pause: 1 },
+  { shown: "今日の天気です。", reading: "きょうの てんきです。", pause: 0.7 },
+  { shown: "午前中はよく晴れるでしょう。", reading: "ごぜんちゅうは よく はれるでしょう。", at: 6 },
+  { shown: "午後は雨です。", reading: "ごごは あめです。", at: 9.6 },
+  { shown: "夜には晴れます。", reading: "よるには はれます。", pause: 0.7 },
+  { shown: "朝は寒いです。", reading: "あさは さむいです。", pause: 0.7 },
+  { shown: "暖かくしてお休みください。", reading: "あたたかくして おやすみください。", at: 16.2 },
+  { shown: "南は雨です。", reading: "みなみは あめです。", pause: 1.6 },
+  { shown: "はい。", reading: null },
+  { shown: "風も弱まります。", reading: "かぜも よわまります。", pause: 0.7 },
+  { shown: "天気予報でした。", reading: "てんきよほうでした。", pause: 0.7 },
+  { shown: "ご視聴ありがとうございました。", reading: "ごしちょう ありがとうございました。", pause: 0 },
 ];
+const ROOM = 1500, LINGER = 500;
 
 let scratch, browser, speech;
 const pages = {};  // name → {dir, page, srt, recording, times, doubtful}
@@ -103,14 +113,35 @@ before(async () => {
   assert.ok(convert, "TORVANE_CONVERT names the program");
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), "timeline-page-"));
   const wav = path.join(scratch, "天気.wav");
-  speech = layRecording(wav, LINES.filter(l => l[1]).map(l => l[1]), scratch);
-  const utf8 = Buffer.from(LINES.map(l => l[0] + "\r\n").join(""), "utf8");
+  const read = LINES.filter(l => l.reading);
+  const spans = layRecording(wav, read.map(l => ({ text: l.reading, pause: l.pause, at: l.at })), scratch);
+  speech = LINES.map(l => (l.reading ? spans[read.indexOf(l)] : null));
+  // The room, the rows and the gapless speech the tests rely on, as espeak-ng's readings laid
+  // them out.
+  for (const entry of [3, 7]) {
+    assert.ok(speech[entry - 1][0] - speech[entry - 2][1] >= ROOM && speech[entry][0] - speech[entry - 1][1] >= ROOM,
+              `${ROOM} ms of silence either side of entry ${entry}: ${speech.slice(entry - 2, entry + 1)}`);
+  }
+  const row = ms => Math.floor(ms / 10000);
+  assert.ok(row(speech[3][0]) === 0, "entries 1 to 3 and the start of entry 4 lie in the first row");
+  assert.ok(row(speech[6][0] - LINGER) === 1 && row(speech[6][1] + LINGER) === 1, "entry 7 lies in the second row");
+  const neverRead = LINES.findIndex(l => !l.reading);
+  for (const beside of [speech[neverRead - 1], speech[neverRead + 1]]) {
+    assert.ok(beside[2] < 30, `the speech beside the line never read has a gap of ${beside[2]} ms`);
+  }
+  const utf8 = Buffer.from(LINES.map(l => l.shown + "\r\n").join(""), "utf8");
   pages.utf8 = makePage("utf8", utf8, wav, ["--utf-8"]);
-  // Shift-JIS, one group of lines per entry; the third group holds lines that look like a
-  // heading, "2" and a time line.
-  const groups = LINES.map((l, i) => (i === 2 ? "2\r\n00:00:03,340 --> 00:00:06,920\r\n" : "") + l[0] + "\r\n<<改行>>\r\n");
-  const sjis = run("iconv", ["-f", "UTF-8", "-t", "CP932"], { input: groups.join("") }).stdout;
-  pages.sjis = makePage("sjis", sjis, wav, []);
+  // Shift-JIS, one group of lines per entry; the group of the line never read also holds a
+  // copy of entry 2's heading, its number and time line as the program writes them, learnt
+  // from a first conversion (the copy's digits count as before, which the check below holds).
+  const sjisScript = heading => run("iconv", ["-f", "UTF-8", "-t", "CP932"], {
+    input: LINES.map((l, i) => (i === neverRead ? heading : "") + l.shown + "\r\n<<改行>>\r\n").join(""),
+  }).stdout;
+  const first = makePage("sjis-first", sjisScript("2\r\n00:00:00,000 --> 00:00:00,000\r\n"), wav, []);
+  const heading = "2\r\n" + stamp(first.times[1][0]) + " --> " + stamp(first.times[1][1]) + "\r\n";
+  pages.sjis = makePage("sjis", sjisScript(heading), wav, []);
+  assert.equal(pages.sjis.srt.toString("latin1").split("\r\n" + heading).length, 3,
+               "entry 2's heading stands twice in the Shift-JIS subtitle: " + JSON.stringify(heading));
   // A video of the same speech, and a copy of the recording that Chromium cannot play.
   const webm = path.join(scratch, "天気.webm");
   assert.equal(run("ffmpeg", ["-v", "error", "-f", "lavfi", "-i", "color=c=0x3366cc:s=160x90:r=10", "-i", wav,
@@ -164,7 +195,7 @@ async function open(made, { picker = true, file = made.page } = {}) {
       }));
       assert.equal(geometry.width, WIDTH, "one pixel is 10 ms");
     },
-    // Where time `ms` lies on the entries' row (in view: the recording is 4 rows long).
+    // Where time `ms` lies on the entries' row (in view: the recording is 3 rows long).
     at(ms, y = BOX_MIDDLE) {
       const row = Math.floor(ms / 10000);
       return { x: Math.round(LEFT + (ms - row * 10000) / 10), y: geometry.top + row * ROW + y };
@@ -174,12 +205,13 @@ async function open(made, { picker = true, file = made.page } = {}) {
       const m = /^(\d+) {2}(\S+) --> (\S+)/.exec(text);
       return m ? { entry: +m[1], start: m[2], end: m[3] } : null;
     },
-    async drag(ms, dx, { free = false } = {}) {
+    // Drags what lies at time `ms` by `dx` pixels, by way of `via` pixels from where it began.
+    async drag(ms, dx, { free = false, via = dx / 2 } = {}) {
       const p = view.at(ms);
       if (free) await page.keyboard.down("Shift");
       await page.mouse.move(p.x, p.y);
       await page.mouse.down();
-      await page.mouse.move(p.x + dx / 2, p.y, { steps: 3 });
+      await page.mouse.move(p.x + via, p.y, { steps: 3 });
       await page.mouse.move(p.x + dx, p.y, { steps: 3 });
       await page.mouse.up();
       if (free) await page.keyboard.up("Shift");
@@ -304,23 +336,27 @@ describe("correcting", () => {
   test("a drag moves an edge by the pixels dragged, or snaps it to the speech's edge", LIMIT, async () => {
     const made = pages.utf8, view = await open(made);
     const [s, e] = made.times[entry - 1], [speechStart, speechEnd] = speech[entry - 1];
-    // The end edge 45 px left, held free: 450 ms earlier exactly.
-    await view.drag(e, -45, { free: true });
-    assert.deepEqual(await view.selected(), { entry, start: stamp(s), end: stamp(e - 450) });
+    // The end edge dragged to 40 ms past where the speech ends (within the 8 px an edge snaps
+    // over), by way of 30 px short of it; held free, it goes by the pixels dragged exactly.
+    const toEnd = Math.round((speechEnd + 40 - e) / 10);
+    await view.drag(e, toEnd, { free: true, via: toEnd - 30 });
+    assert.deepEqual(await view.selected(), { entry, start: stamp(s), end: stamp(e + 10 * toEnd) });
     await view.page.keyboard.press("Control+z");
     // The same drag snaps to where the speech ends.
-    await view.drag(e, -45);
+    await view.drag(e, toEnd, { via: toEnd - 30 });
     const snappedEnd = await view.selected();
-    assert.notEqual(snappedEnd.end, stamp(e - 450));
+    assert.notEqual(snappedEnd.end, stamp(e + 10 * toEnd));
     const endMs = msOf(snappedEnd.end);
     assert.ok(Math.abs(endMs - speechEnd) <= 15, `snapped end ${snappedEnd.end}, the speech ends at ${speechEnd}`);
-    // The start edge 30 px right, free: 300 ms later; then 27 px back snaps to the speech's start.
+    // The start edge 30 px right, free: 300 ms later; then back to 40 ms past where the speech
+    // starts, by way of 30 px before it, snaps to the speech's start.
     await view.drag(s, 30, { free: true });
     assert.equal((await view.selected()).start, stamp(s + 300));
-    await view.drag(s + 300, -27);
+    const toStart = Math.round((speechStart + 40 - (s + 300)) / 10);
+    await view.drag(s + 300, toStart, { via: toStart - 30 });
     const snappedStart = (await view.selected()).start;
     const startMs = msOf(snappedStart);
-    assert.notEqual(snappedStart, stamp(s + 30));
+    assert.notEqual(snappedStart, stamp(s + 300 + 10 * toStart));
     assert.ok(Math.abs(startMs - speechStart) <= 15, `snapped start ${snappedStart}, the speech starts at ${speechStart}`);
     await view.close();
   });
@@ -336,10 +372,10 @@ describe("correcting", () => {
     await view.drag(s, (t[entry][0] - GAP - s) / 10 + 50, { free: true });
     assert.deepEqual(await view.selected(), { entry, start: stamp(t[entry][0] - GAP - SHORTEST), end: stamp(t[entry][0] - GAP) });
     assert.match(await view.page.textContent("#note"), /834 ms/);
-    // The whole entry dragged by its middle far left: it stops 83 ms after the entry before,
-    // its length kept.
+    // The whole entry dragged by its middle far left, 500 ms past the end of the entry before:
+    // it stops 83 ms after that end, its length kept.
     const s1 = t[entry][0] - GAP - SHORTEST;
-    await view.drag(s1 + SHORTEST / 2, -400, { free: true });
+    await view.drag(s1 + SHORTEST / 2, -Math.ceil((s1 - t[entry - 2][1]) / 10) - 50, { free: true });
     assert.deepEqual(await view.selected(), { entry, start: stamp(t[entry - 2][1] + GAP), end: stamp(t[entry - 2][1] + GAP + SHORTEST) });
     // The neighbours never moved.
     await view.page.mouse.click(view.at(t[entry - 2][0] + 200).x, view.at(t[entry - 2][0]).y);
@@ -394,9 +430,10 @@ describe("saving", () => {
       await view.page.mouse.click(view.at(t[6][0] + 300).x, view.at(t[6][0]).y);
       await view.page.keyboard.press("Shift+ArrowRight");
       await view.page.keyboard.press("Shift+ArrowRight");
-      // Its end to a time whose milliseconds take leading zeros (",0xx").
+      // Its end to a time whose milliseconds take leading zeros (",0xx"), by way of 30 px to
+      // the left, so that it is a drag however few pixels that time is away.
       const dx = -Math.ceil(((t[6][1] % 1000) - 50) / 10);
-      await view.drag(t[6][1], dx, { free: true });
+      await view.drag(t[6][1], dx, { free: true, via: dx - 30 });
       const end7 = t[6][1] + 10 * dx;
       assert.ok(end7 % 1000 < 100 && end7 - t[6][0] - 200 >= SHORTEST);
       const saved = await savedBytes(view);
