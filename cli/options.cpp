@@ -201,7 +201,9 @@ int ReadOptions(int argc, char** argv, Options* options, bool* done) {
             continue;
         }
         if (rule->takesValue && value == NULL) {
-            if (i + 1 >= argc) {
+            // A next word that is an option tells of a value left out ("--audio --timeline
+            // talk.wav"); taken as the value, it would send the user looking elsewhere.
+            if (i + 1 >= argc || strncmp(argv[i + 1], "--", 2) == 0) {
                 return UsageError(kMessageOptionNeedsValue, arg);
             }
             value = argv[++i];

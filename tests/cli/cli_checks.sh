@@ -1,6 +1,6 @@
 # Sourced by the command-line test scripts, once the array `tool` holds the program under test
 # (with its runner first, if any): makes a scratch folder $work, current and removed at the
-# end, and gives check, run and finish.
+# end, and gives check, run, keep, unchanged and finish.
 
 # The messages checked are the English ones, whatever the environment's language. Wine takes
 # its code page from LC_CTYPE, which the caller may have set, and its display language from
@@ -65,6 +65,16 @@ run_command() {
 run() {
   run_command "${tool[@]}" "$@"
   ran
+}
+
+keep() {  # keep FILE...: a copy of each, FILE.orig, for unchanged
+  local file
+  for file in "$@"; do cp "$file" "$file.orig"; done
+}
+
+unchanged() {  # unchanged LABEL FILE...: each FILE is as its copy FILE.orig
+  local label=$1 file; shift
+  for file in "$@"; do check "$label: $file unchanged" cmp -s "$file" "$file.orig"; done
 }
 
 finish() {  # finish NAME: the tally, and the script's status

@@ -93,15 +93,24 @@ if [[ "${tool[*]}" != *.exe ]]; then
     check "full: explained" \
       test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
     check "full: source unchanged" cmp -s full.txt full.orig
-    # The file after the failed one in the same run is written whole, and not reported.
-    for args in "full.txt memo.txt" "-u full.txt memo.txt"; do
-      rm -f memo.srt
+    # The file after the failed one in the same run is written whole, and not reported; so is
+    # an empty one, for which nothing at all is written.
+    entries 5 > memo.want
+    : > empty.txt
+    : > empty.want
+    keep full.txt memo.txt empty.txt
+    for args in "full.txt memo.txt" "-u full.txt memo.txt" "full.txt empty.txt" \
+                "-u full.txt empty.txt"; do
+      next=${args##* }
+      rm -f "${next%.txt}.srt"
       run $args
       check "[$args] exit 1" test "$rc" -eq 1
       check "[$args] only the failed file reported" \
         test "$err" = "torvane-convert: full.txt: writing full.srt failed; it is incomplete"
-      check "[$args] the next converted" cmp -s memo.srt <(entries 5)
+      check "[$args] the next converted" cmp -s "${next%.txt}.srt" "${next%.txt}.want"
+      unchanged "[$args]" full.txt "$next"
     done
+    rm -f memo.want empty.want full.txt.orig memo.txt.orig empty.txt.orig
   else
     echo "skipped: no /dev/full here"
   fi
@@ -162,7 +171,8 @@ for args in "--" "--interval" "--interval 0 memo.txt" "--interval 61 memo.txt" \
             "--interval abc memo.txt" "--interval=-5 memo.txt" "--bogus memo.txt" \
             "--interval:12 memo.txt" "--interval12 memo.txt" "-i12 memo.txt" "--interval= memo.txt" \
             "-interval 12 memo.txt" "--i 12 memo.txt" "--help2 memo.txt" "-hh memo.txt" \
-            "--version2 memo.txt" "--interval" "-i"; do
+            "--version2 memo.txt" "--interval" "-i" "--audio --timeline memo.wav memo.txt" \
+            "--interval --utf-8 memo.txt"; do
   run $args
   check "[$args] exit 2" test "$rc" -eq 2
   check "[$args] says why" grep -q '^torvane-convert: ' err.log
@@ -226,6 +236,15 @@ memo.txt -i|option requires an argument: -i
 --from=utf-8 memo.txt|--from is only for --utf-8
 --utf-8 --from latin-1 memo.txt|unknown encoding 'latin-1' (use shift-jis or utf-8)
 --utf-8 --from|option requires an argument: --from
+--audio --timeline talk.wav talk.txt|option requires an argument: --audio
+-i --utf-8 memo.txt|option requires an argument: -i
+--utf-8 --from -- memo.txt|option requires an argument: --from
+--cps --4 memo.txt|option requires an argument: --cps
+--cps= memo.txt|reading speed '' is not a whole number written in the digits 0-9
+--cps 99999999999999999999 memo.txt|reading speed '99999999999999999999' is too large (the most is 30 characters a second)
+--cps 18446744073709551620 memo.txt|reading speed '18446744073709551620' is too large (the most is 30 characters a second)
+--timeline -i 5 memo.txt|--timeline is only for a recording (--audio, or one among the files)
+--utf-8 --from utf memo.txt|unknown encoding 'utf' (use shift-jis or utf-8)
 EOF
 run --version
 check "version" test "$rc" -eq 0 -a "$out" = "torvane-convert (Torvane) 1.3"

@@ -120,6 +120,26 @@ TEST(DecodeRecording, HandsEveryLayoutInterleavedLeftFirst) {
     }
 }
 
+bool KeepSamples(void* context, const SoundFormat* format, const void* samples, size_t frames) {
+    EXPECT_EQ(format->sampleFormat, kSampleInt16);
+    static_cast<std::string*>(context)->append(static_cast<const char*>(samples),
+                                               frames * (size_t)format->channels * 2);
+    return true;
+}
+
+// Unsigned 8-bit samples that the system's decoder reads (in an RF64 file, which the plain
+// reader leaves to it) are widened to the very values the plain reader gives for a WAV.
+TEST(DecodeRecording, UnsignedSamplesOfTheSystemsDecoderAreThoseOfThePlainReader) {
+    const std::string plain = MakeRecording("unsigned.wav", "-c:a pcm_u8");
+    const std::string rf64 = MakeRecording("unsigned-rf64.wav", "-c:a pcm_u8 -rf64 always");
+    std::string fromPlain;
+    std::string fromDecoder;
+    ASSERT_EQ(DecodeRecording(plain.c_str(), KeepSamples, &fromPlain), kRecordingDecoded);
+    ASSERT_EQ(DecodeRecording(rf64.c_str(), KeepSamples, &fromDecoder), kRecordingDecoded);
+    EXPECT_EQ(fromPlain.size(), 2 * 2 * 110250u);
+    EXPECT_TRUE(fromDecoder == fromPlain);
+}
+
 TEST(DecodeRecording, StopsWhenTheConsumerAsks) {
     const std::string path = MakeRecording("tone.mp3", "");
     Energy energy = {};

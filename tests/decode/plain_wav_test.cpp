@@ -29,6 +29,18 @@ std::string Fmt(int tag, int channels, int rate, int bits) {
                              Le(block, 2) + Le(bits, 2));
 }
 
+// WAVE_FORMAT_EXTENSIBLE: the sample format is the first two bytes of the sub-format GUID,
+// whose other 14 bytes are those of every format with a tag (…-0000-0010-8000-00AA00389B71).
+const std::string kGuidTail("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+
+std::string Extensible(int tag, int channels, int rate, int bits,
+                       const std::string& guidTail = kGuidTail) {
+    const int block = channels * bits / 8;
+    return Chunk("fmt ", Le(0xFFFE, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * block, 4) +
+                             Le(block, 2) + Le(bits, 2) + Le(22, 2) + Le(bits, 2) +
+                             Le(channels == 1 ? 4 : 3, 4) + Le(tag, 2) + guidTail);
+}
+
 std::string Riff(const std::string& chunks, uint32_t declared = UINT32_MAX - 1) {
     return "RIFF" + Le(declared == UINT32_MAX - 1 ? (uint32_t)chunks.size() + 4 : declared, 4) +
            "WAVE" + chunks;
@@ -85,6 +97,27 @@ TEST(PlainWav, ReadsWhatTheChunksDescribe) {
          kSampleInt16, 2},
         {"no samples", Riff(Fmt(1, 2, 8000, 16) + Chunk("data", "")), kRecordingNotSound, "",
          kSampleInt16, 2},
+        {"extensible, 16 bits", Riff(Extensible(1, 2, 8000, 16) + data), kRecordingDecoded,
+         kSamples16, kSampleInt16, 2},
+        {"extensible, float",
+         Riff(Extensible(3, 1, 8000, 32) + Chunk("data", Le(0x3F800000, 4) + Le(0xBF000000, 4))),
+         kRecordingDecoded, Le(0x3F800000, 4) + Le(0xBF000000, 4), kSampleFloat32, 1},
+        {"extensible, 24 bits", Riff(Extensible(1, 1, 8000, 24) + Chunk("data", "\x01\x02\x03")),
+         kRecordingDecoded, "\x01\x02\x03", kSampleInt24, 1},
+        {"a declared size that is not a whole number of frames",
+         Riff(Fmt(1, 2, 8000, 16) + Chunk("data", kSamples16 + "\x01\x02") + Chunk("LIST", "ab")),
+         kRecordingDecoded, kSamples16, kSampleInt16, 2},
+        {"a format chunk of odd size, padded",
+         Riff(Chunk("fmt ", Le(1, 2) + Le(2, 2) + Le(8000, 4) + Le(32000, 4) + Le(4, 2) +
+                                Le(16, 2) + std::string(1, '\0')) +
+              data),
+         kRecordingDecoded, kSamples16, kSampleInt16, 2},
+        {"cut short where a block of the reader ends",
+         Riff(Fmt(1, 1, 8000, 16) + Chunk("data", std::string(65538, '\x11'), 100000), 0),
+         kRecordingNotSound, "", kSampleInt16, 1},
+        {"the same, the file ending with it",
+         Riff(Fmt(1, 2, 8000, 16) + Chunk("data", kSamples16 + "\x01\x02\x03")), kRecordingDecoded,
+         kSamples16, kSampleInt16, 2},
     };
     const std::string folder = MakeScratchFolder();
     for (const auto& c : cases) {
@@ -117,6 +150,13 @@ TEST(PlainWav, LeavesOtherFilesToTheSystemsDecoder) {
         {"no channels", Riff(Fmt(1, 0, 8000, 16) + data)},
         {"data before its format", Riff(data + Fmt(1, 1, 8000, 16))},
         {"RF64", "RF64" + Riff(Fmt(1, 1, 8000, 16) + data).substr(4)},
+        {"extensible, another sub-format",
+         Riff(Extensible(1, 1, 8000, 16, kGuidTail.substr(0, 13) + "\x70") + data)},
+        {"extensible, compressed samples", Riff(Extensible(0x11, 1, 8000, 16) + data)},
+        {"a block size that does not match the samples",
+         Riff(Chunk("fmt ",
+                    Le(1, 2) + Le(1, 2) + Le(8000, 4) + Le(24000, 4) + Le(3, 2) + Le(16, 2)) +
+              data)},
         {"an AVI", "RIFF" + Le(100, 4) + "AVI LIST"},
         {"text", "1\n00:00:00,000 --> 00:00:05,000\n"},
         {"nothing", ""},
@@ -130,6 +170,19 @@ TEST(PlainWav, LeavesOtherFilesToTheSystemsDecoder) {
         EXPECT_FALSE(ReadPlainWav(path.c_str(), Keep, &received, &outcome)) << c.what;
         EXPECT_EQ(received.blocks, 0) << c.what;
     }
+}
+
+// More than 16 MB of samples: every byte of the declared size counts.
+TEST(PlainWav, ReadsADataSizeOfMoreThan16Megabytes) {
+    const std::string path = MakeScratchFolder() + "large.wav";
+    const size_t size = (1u << 24) + 4096;
+    WriteBytes(path, Riff(Fmt(1, 1, 16000, 16) + Chunk("data", std::string(size, '\x22'))));
+    Received received = {};
+    RecordingOutcome outcome;
+    ASSERT_TRUE(ReadPlainWav(path.c_str(), Keep, &received, &outcome));
+    EXPECT_EQ(outcome, kRecordingDecoded);
+    EXPECT_EQ(received.bytes.size(), size);
+    EXPECT_TRUE(received.bytes == std::string(size, '\x22'));
 }
 
 bool StopAtOnce(void* context, const SoundFormat*, const void*, size_t) {

@@ -1,7 +1,7 @@
 """torvane-convert.exe's console window. Started as Explorer starts it for files dropped onto
-it, in a console of its own, it keeps that console open after a failure until a key is
-pressed; it never waits when all went well, when a shell shares its console, or when its
-input is redirected. torvane-cli-driver starts it and presses the key. For a user whose
+it, in a console of its own, it keeps that console open after a failure or a warning until a
+key is pressed; it never waits when all went well, when a shell shares its console, or when
+its input is redirected. torvane-cli-driver starts it and presses the key. For a user whose
 display language is Japanese the console shows the Japanese messages; redirected, they are
 code page 932 bytes."""
 import os
@@ -104,6 +104,23 @@ class ConsoleWaitTest(ConsoleCases):
 
     def test_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
         self.check_double_clicked_it_shows_its_usage_until_a_key_is_pressed()
+
+    def test_waits_for_a_key_after_a_warning(self):
+        # Converted, with a byte that is no Shift-JIS written as U+FFFD: a warning to read.
+        self.write("talk.txt", b"A\x80\nB\n")
+        command = '"%s" --utf-8 "%s"' % (windows_path(CONVERT),
+                                         windows_path(os.path.join(self.folder, "talk.txt")))
+        report = self.run_driver("console", windows_path(os.path.join(self.folder, "talk.srt")),
+                                 command)
+        self.assertEqual(len(report), 3, report)
+        self.assertEqual(report[0], "waiting")
+        self.assertRegex(report[1], "^screen: .*: warning: bytes that are not valid Shift-JIS "
+                         "were written as U\\+FFFD; the first is at byte offset 1 +" +
+                         re.escape(PROMPT) + "$")
+        self.assertEqual(report[2], "after key: exited 0")
+        self.assertEqual(self.read("talk.srt"),
+                         SUBTITLE.replace(b"A\r\n", "A\ufffd\r\n".encode("utf-8")))
+        self.assertEqual(self.read("talk.txt"), b"A\x80\nB\n")
 
     def test_ends_at_once_when_every_file_was_converted(self):
         self.assertEqual(self.drive("console", []), ["exited 0"])

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -352,6 +353,196 @@ TEST(Aligner, FindsEveryLineOfALongVariedNarrationOverNoise) {
         EXPECT_EQ(entries[i].doubt, (unsigned)kDoubtNone) << "entry " << i + 1;
     }
     ExpectRulesKept(entries);
+}
+
+// Two entries with no speech of their own in the 0.3 s between two spoken ones. They share
+// that room (108 ms each from 3.083 s); then each start must leave the entry before it
+// kTightestMs and the gap, which moves the second and the spoken one after it later: both
+// squeezed, and for that reason alone. The first, with its own speech and a clear pause after
+// it, is not in doubt. Every entry still shows at least kTightestMs.
+TEST(Aligner, SqueezedEntriesKeepTheirShortestShowingAndTheGap) {
+    Recording r({{1, 3}, {3.3, 5.3}}, 7.3);
+    std::vector<AlignedEntry> entries = Align(r, {Plain(16), Plain(1), Plain(1), Plain(16)});
+    const long long starts[] = {1000, 3083, 3266, 3449};
+    const long long ends[] = {3000, 3183, 3366, 5800};
+    const unsigned doubts[] = {kDoubtNone, kDoubtSqueezed, kDoubtSqueezed, kDoubtSqueezed};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].startMs, starts[i]) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].endMs, ends[i]) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].doubt, doubts[i]) << "entry " << i + 1;
+        EXPECT_GE(entries[i].endMs - entries[i].startMs, kTightestMs) << "entry " << i + 1;
+    }
+    ExpectRulesKept(entries);
+}
+
+// Nine lines of the same text, each read in 2 s with a clear pause after it, but for the fifth:
+// spoken far faster or far slower than its text (less than half or more than twice its time),
+// it alone is in doubt; less far off, none is.
+TEST(Aligner, DoubtsAnEntrySpokenFarFasterOrSlowerThanItsText) {
+    const struct {
+        const char* label;
+        double fifth;  // seconds
+        bool doubted;
+    } cases[] = {
+        {"far faster", 0.9, true},
+        {"far slower", 4.5, true},
+        {"nearly twice as fast", 1.1, false},
+        {"three quarters slower", 3.5, false},
+        {"a little faster", 1.6, false},
+        {"a little slower", 2.6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Span> speech;
+        double t = 1;
+        for (int i = 0; i < 9; ++i) {
+            const double length = i == 4 ? c.fifth : 2;
+            speech.push_back({t, t + length});
+            t += length + 1;
+        }
+        Recording r(speech, t + 1);
+        std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(9, Plain(16)));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_NEAR(entries[i].startMs, speech[i].from * 1000, 10) << "entry " << i + 1;
+            EXPECT_EQ(entries[i].doubt,
+                      i == 4 && c.doubted ? (unsigned)kDoubtWeak : (unsigned)kDoubtNone)
+                << "entry " << i + 1;
+        }
+    }
+}
+
+// Entries read far too slowly at two places: the one entry between them is in doubt too; two
+// or more between are not.
+TEST(Aligner, DoubtSpreadsOverOneOrTwoEntriesBetween) {
+    const struct {
+        std::vector<size_t> slow;  // entry numbers
+        std::vector<size_t> doubted;
+    } cases[] = {
+        {{3, 4}, {3, 4}},
+        {{3, 5}, {3, 4, 5}},
+        {{3, 6}, {3, 6}},
+        {{3, 7}, {3, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("slow entries " + std::to_string(c.slow[0]) + " and " +
+                     std::to_string(c.slow[1]));
+        std::vector<Span> speech;
+        double t = 1;
+        for (size_t number = 1; number <= 12; ++number) {
+            const double length = number == c.slow[0] || number == c.slow[1] ? 4.5 : 2;
+            speech.push_back({t, t + length});
+            t += length + 1;
+        }
+        Recording r(speech, t + 1);
+        std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(12, Plain(16)));
+        for (size_t number = 1; number <= entries.size(); ++number) {
+            const bool doubted =
+                std::find(c.doubted.begin(), c.doubted.end(), number) != c.doubted.end();
+            EXPECT_EQ(entries[number - 1].doubt,
+                      doubted ? (unsigned)kDoubtWeak : (unsigned)kDoubtNone)
+                << "entry " << number;
+        }
+    }
+}
+
+// Two short lines after the last speech, with none of their own: they follow it one after
+// another, each as long as the shortest entry, a gap apart.
+TEST(Aligner, LinesAfterTheLastSpeechFollowItAtTheShortestLength) {
+    Recording r({{1, 3}, {4, 6}}, 12);
+    std::vector<AlignedEntry> entries = Align(r, {Plain(16), Plain(16), Plain(1), Plain(1)});
+    const long long starts[] = {1000, 4000, 6083, 7000};
+    const long long ends[] = {3500, 6000, 6917, 7834};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].startMs, starts[i]) << "entry " << i + 1;
+        EXPECT_EQ(entries[i].endMs, ends[i]) << "entry " << i + 1;
+    }
+    ExpectRulesKept(entries);
+}
+
+// Lines with a comma, read with a pause at it, the third's pause far from where its mark
+// stands: it still starts where its speech begins, and no line is in doubt. Only a first
+// clause as short as a filler may be taken for speech of no line: then the third line starts
+// late, and it alone is in doubt.
+TEST(Aligner, PlacesALineWhosePauseIsFarFromItsMark) {
+    const SpokenLength comma = Clauses({6, 10});
+    const struct {
+        const char* label;
+        double head, tail;  // seconds, of the third line
+        std::vector<unsigned> doubts;
+    } cases[] = {
+        {"as its text says", 0.75, 1.25, {0, 0, 0, 0, 0}},
+        {"a long first clause", 1.2, 1.25, {0, 0, 0, 0, 0}},
+        {"a long first clause and a short last one", 1.2, 0.7, {0, 0, 0, 0, 0}},
+        {"a first clause of nearly the whole line", 1.7, 0.3, {0, 0, 0, 0, 0}},
+        {"a first clause as short as a filler", 0.3, 1.7, {0, 0, kDoubtWeak, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Span> speech;
+        double t = 1;
+        for (int i = 0; i < 5; ++i) {
+            const double head = i == 2 ? c.head : 0.75, tail = i == 2 ? c.tail : 1.25;
+            speech.push_back({t, t + head});
+            speech.push_back({t + head + 0.6, t + head + 0.6 + tail});
+            t += head + 0.6 + tail + 1;
+        }
+        Recording r(speech, t + 1);
+        std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(5, comma));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (c.doubts[i] == kDoubtNone) {
+                EXPECT_NEAR(entries[i].startMs, speech[2 * i].from * 1000, 10) << "entry " << i + 1;
+            }
+            EXPECT_EQ(entries[i].doubt, c.doubts[i]) << "entry " << i + 1;
+        }
+        ExpectRulesKept(entries);
+    }
+}
+
+// Speech not in the script after the third of five lines of 2 s, each a second apart. Four
+// seconds of it, 50 ms after the line: like no line, it belongs to none, and no line is in
+// doubt. Two seconds 50 ms after: the line may have taken it, with no pause to tell, and it is
+// in doubt. Two seconds a second after, like every line: which of six runs is not in the
+// script the recording cannot tell, and every line is in doubt.
+TEST(Aligner, DoubtsLinesWhereSpeechNotInTheScriptCouldBeTheirs) {
+    const struct {
+        const char* label;
+        double after, seconds;  // the speech not in the script: its pause before, its length
+        std::vector<long long> starts;
+        std::vector<unsigned> doubts;
+    } cases[] = {
+        {"four seconds with no pause", 0.05, 4, {1000, 4000, 7000, 14050, 17050}, {0, 0, 0, 0, 0}},
+        {"two seconds with no pause",
+         0.05,
+         2,
+         {1000, 4000, 7000, 12050, 15050},
+         {0, 0, kDoubtWeak, 0, 0}},
+        {"two seconds after a pause, like a line",
+         1,
+         2,
+         {1000, 4000, 7000, 13000, 16000},
+         {kDoubtWeak, kDoubtWeak, kDoubtWeak, kDoubtWeak, kDoubtWeak}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Span> speech;
+        double t = 1;
+        for (int i = 0; i < 5; ++i) {
+            speech.push_back({t, t + 2});
+            t += 2;
+            if (i == 2) {
+                speech.push_back({t + c.after, t + c.after + c.seconds});
+                t += c.after + c.seconds;
+            }
+            t += 1;
+        }
+        Recording r(speech, t + 1);
+        std::vector<AlignedEntry> entries = Align(r, std::vector<SpokenLength>(5, Plain(16)));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_NEAR(entries[i].startMs, c.starts[i], 10) << "entry " << i + 1;
+            EXPECT_EQ(entries[i].doubt, c.doubts[i]) << "entry " << i + 1;
+        }
+        ExpectRulesKept(entries);
+    }
 }
 
 }  // namespace

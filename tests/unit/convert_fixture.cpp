@@ -46,3 +46,35 @@ void ScratchFolderTest::TearDown() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
+
+const char* ConversionName(ConversionKind kind) {
+    switch (kind) {
+        case kConvertPlain: return "plain";
+        case kConvertToUtf8: return "utf-8";
+        case kConvertTimed: return "timed";
+    }
+    return "";
+}
+
+static void IgnoreEntry(void*) {}
+static void IgnoreLine(void*, const char*, size_t) {}
+static bool FoundBeat(void*) {
+    return true;
+}
+static EntryTimes FiveSecondBeat(void*, long long index) {
+    return EntryTimes{index * 5000, index * 5000 + 5000};
+}
+
+ConvertOutcome ConvertAs(ConversionKind kind, const std::string& source,
+                         const std::string& subtitle) {
+    if (kind == kConvertPlain) {
+        return ConvertFile(source.c_str(), subtitle.c_str(), 5);
+    }
+    SourceDecoding decoding;
+    decoding.from = kEncodingUnknown;
+    if (kind == kConvertToUtf8) {
+        return ConvertFileToUtf8(source.c_str(), subtitle.c_str(), 5, &decoding);
+    }
+    static const EntryTimer beat = {nullptr, IgnoreEntry, IgnoreLine, FoundBeat, FiveSecondBeat};
+    return ConvertFileTimed(source.c_str(), subtitle.c_str(), false, &decoding, &beat);
+}

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "convert/convert.h"
+
 // The number line and the time line of one entry.
 std::string Heading(const char* number, const char* start, const char* end);
 
@@ -40,3 +42,13 @@ class ScratchFolderTest : public ::testing::Test {
 
     std::string folder_;
 };
+
+// The three conversions of a source, which share their file handling: at the fixed beat with
+// the bytes kept, into UTF-8, and timed (here to the fixed beat's own times, which it writes
+// as the fixed beat does, bytes kept).
+enum ConversionKind { kConvertPlain, kConvertToUtf8, kConvertTimed };
+const ConversionKind kEveryConversion[] = {kConvertPlain, kConvertToUtf8, kConvertTimed};
+const char* ConversionName(ConversionKind kind);
+// Converts `source` into `subtitle` at 5 seconds in that way.
+ConvertOutcome ConvertAs(ConversionKind kind, const std::string& source,
+                         const std::string& subtitle);

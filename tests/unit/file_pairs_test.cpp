@@ -65,4 +65,23 @@ TEST(FilePairsTest, OneRecordingForTwoScripts) {
     EXPECT_EQ(pairs, (std::vector<long>{2, 2, 0, -1}));
 }
 
+// Two recordings of one script's name: the first named times it, wherever the script stands;
+// the other has no script of its own.
+TEST(FilePairsTest, TheFirstOfTwoRecordingsTimesTheScript) {
+    const struct {
+        std::vector<const char*> names;
+        std::vector<long> pairs;
+    } cases[] = {
+        {{"a.txt", "a.wav", "a.mp4"}, {1, 0, -1}},
+        {{"a.mp4", "a.txt", "a.wav"}, {1, 0, -1}},
+        {{"a.wav", "a.mp4", "a.txt"}, {2, -1, 0}},
+        {{"a.txt", "a.WAV", "a.wav", "b.txt", "b.wav"}, {1, 0, -1, 4, 3}},
+    };
+    for (const auto& c : cases) {
+        std::vector<long> pairs(c.names.size());
+        PairFiles(c.names.data(), c.names.size(), pairs.data());
+        EXPECT_EQ(pairs, c.pairs) << c.names[0] << " " << c.names[1] << " " << c.names[2];
+    }
+}
+
 }  // namespace

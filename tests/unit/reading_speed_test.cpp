@@ -27,6 +27,24 @@ TEST(ReadingSpeedTest, HalfWidthUnits) {
         {"replacement character is full-width", "\xef\xbf\xbd", 2},
         {"four-byte character", "\xf0\x9f\x98\x80", 2},
         {"empty", "", 0},
+        // Each edge of a range, with the character on either side of it.
+        {"controls end at U+001F and U+009F", "\x1f\x20\x7e\x7f\xc2\x9f\xc2\xa0", 3},
+        {"the Latin-1 signs Shift-JIS has full-width",
+         "\xc2\xa7\xc2\xa8\xc2\xb0\xc2\xb1\xc2\xb4\xc2\xb6\xc3\xb7", 14},    // §¨°±´¶÷
+        {"other Latin-1 signs and letters", "\xc2\xa9\xc2\xb5\xc3\xbf", 3},  // ©µÿ
+        {"combining marks from U+0300 to U+036F", "\xcb\xbf\xcc\x80\xcd\xaf\xcd\xb0", 3},
+        {"narrow spaces to U+200A, zero-width ones to U+200F",
+         "\xe1\xbf\xbf\xe2\x80\x80\xe2\x80\x8a\xe2\x80\x8b\xe2\x80\x8f\xe2\x80\x90", 6},
+        {"variation selectors U+FE00 to U+FE0F", "\xef\xb7\xbf\xef\xb8\x80\xef\xb8\x8f\xef\xb8\x90",
+         4},
+        {"the kana sound marks that combine, and those that do not",
+         "\xe3\x82\x98\xe3\x82\x99\xe3\x82\x9a\xe3\x82\x9b", 4},
+        {"half-width katakana U+FF61 to U+FF9F", "\xef\xbd\xa0\xef\xbd\xa1\xef\xbe\x9f\xef\xbe\xa0",
+         6},
+        {"half-width forms U+FFE8 to U+FFEE", "\xef\xbf\xa7\xef\xbf\xa8\xef\xbf\xae\xef\xbf\xaf",
+         6},
+        {"beside the byte-order mark", "\xef\xbb\xbe", 2},
+        {"three bytes led by E0, two by DF", "\xe0\xa4\x85\xdf\xbf", 4},  // U+0905 U+07FF
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HalfWidthUnits(c.utf8, strlen(c.utf8)), c.units) << c.label;

@@ -274,6 +274,97 @@ TEST_F(SubtitleReplaceTest, KeepsModeLinksAndOtherNames) {
         EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"kept", "memo.srt", "memo.txt"}));
     }
 }
+
+// The bits beyond the permissions stay too: set-user-ID, set-group-ID and sticky, alone and
+// together, as the old file had them.
+TEST_F(SubtitleReplaceTest, KeepsTheSpecialModeBits) {
+    for (const auto& conversion : kConversions) {
+        for (mode_t mode : {04755, 02644, 01644, 07750, 0600}) {
+            SCOPED_TRACE(std::string(conversion.label) + ", mode " + std::to_string(mode));
+            WriteBytes(Source(), kSource);
+            WriteBytes(Subtitle(), kOld);
+            ASSERT_EQ(chmod(Subtitle().c_str(), mode), 0);
+            EXPECT_EQ(conversion.convert(Source(), Subtitle()), kConverted);
+            struct stat status;
+            ASSERT_EQ(stat(Subtitle().c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, mode);
+            EXPECT_EQ(ReadBytes(Subtitle()), Expected());
+            EXPECT_EQ(ReadBytes(Source()), kSource);
+        }
+    }
+}
+
+// Where the system allows it (as root), the new file takes the old one's owner and group,
+// even when only one of the two is another than the converting user's.
+TEST_F(SubtitleReplaceTest, KeepsTheOwnerWhereAllowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file away";
+    }
+    const struct {
+        uid_t owner;
+        gid_t group;
+    } cases[] = {{1234, 1234}, {0, 1234}, {1234, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group));
+        WriteBytes(Source(), kSource);
+        WriteBytes(Subtitle(), kOld);
+        ASSERT_EQ(chown(Subtitle().c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(Subtitle().c_str(), 06640), 0);
+        EXPECT_EQ(ConvertPlain(Source(), Subtitle()), kConverted);
+        struct stat status;
+        ASSERT_EQ(stat(Subtitle().c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, 06640u) << "the mode, set after the owner";
+        EXPECT_EQ(ReadBytes(Subtitle()), Expected());
+        EXPECT_EQ(ReadBytes(Source()), kSource);
+    }
+}
+
+// A file under the temporary name that is another name of the source is no leftover: it is
+// never removed, and the conversion stops before anything changes.
+TEST_F(SubtitleReplaceTest, TheSourceUnderTheTemporaryNameIsLeftAlone) {
+    WriteBytes(Source(), kSource);
+    WriteBytes(Subtitle(), kOld);
+    std::filesystem::create_hard_link(Source(), Temporary());
+    for (const auto& conversion : kConversions) {
+        SCOPED_TRACE(conversion.label);
+        EXPECT_EQ(conversion.convert(Source(), Subtitle()), kSubtitleNotCreated);
+        EXPECT_EQ(ReadBytes(Temporary()), kSource);
+        EXPECT_EQ(ReadBytes(Source()), kSource);
+        EXPECT_EQ(ReadBytes(Subtitle()), kOld);
+    }
+}
+
+// A chain of links is followed to its end: the file there is replaced whole by the new
+// subtitle (a program that holds the old one open goes on reading its bytes), and every link
+// stays a link.
+TEST_F(SubtitleReplaceTest, FollowsAChainOfLinks) {
+    namespace fs = std::filesystem;
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(folder_ + folder);
+    }
+    const std::string target = folder_ + "b/real.srt";
+    for (const auto& conversion : kConversions) {
+        SCOPED_TRACE(conversion.label);
+        fs::remove(Subtitle());
+        fs::remove(folder_ + "a/link.srt");
+        WriteBytes(Source(), kSource);
+        WriteBytes(target, kOld);
+        fs::create_symlink("a/link.srt", Subtitle());
+        fs::create_symlink("../b/real.srt", folder_ + "a/link.srt");
+        FILE* held = fopen(target.c_str(), "rb");
+        ASSERT_TRUE(held != nullptr);
+        EXPECT_EQ(conversion.convert(Source(), Subtitle()), kConverted);
+        EXPECT_EQ(ReadStream(held), kOld) << "the old file was written over";
+        fclose(held);
+        EXPECT_TRUE(fs::is_symlink(Subtitle()));
+        EXPECT_TRUE(fs::is_symlink(folder_ + "a/link.srt"));
+        EXPECT_EQ(ReadBytes(target), Expected());
+        EXPECT_EQ(ReadBytes(Source()), kSource);
+        EXPECT_EQ(Listing(folder_ + "b"), std::vector<std::string>{"real.srt"});
+    }
+}
 #endif
 
 }  // namespace

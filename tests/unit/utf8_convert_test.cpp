@@ -600,7 +600,9 @@ TEST_F(Utf8ConvertTest, RefusesUtf16BeforeTouchingTheSubtitle) {
     const std::string sources[] = {std::string("\xff\xfe"
                                                "A\0\n\0",
                                                6),
-                                   std::string("\xfe\xff\0A\0\n", 6)};
+                                   std::string("\xfe\xff\0A\0\n", 6),
+                                   // Only the byte-order mark.
+                                   "\xff\xfe", "\xfe\xff"};
     const std::string older = "an older subtitle\r\n";
     for (const std::string& source : sources) {
         for (SourceEncoding from : {kGuess, kSjis, kUtf8}) {

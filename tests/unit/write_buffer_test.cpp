@@ -375,6 +375,26 @@ TEST_P(WriteBufferTest, AFailedWriteIsNotCarriedOver) {
     }
 }
 
+// After a failed write, the next subtitle may hand over nothing at all (an empty script): it
+// is written all the same, with no failure of its own.
+TEST_P(WriteBufferTest, AFailedWriteIsNotCarriedIntoAnEmptySubtitle) {
+    WriteBytes(folder_ + "closed", "");
+    FILE* readOnly = fopen((folder_ + "closed").c_str(), "rb");  // every write fails
+    ASSERT_TRUE(readOnly != nullptr);
+    SubtitleWriter* writer = StartSubtitleWriter(readOnly);
+    PutText(writer, "lost", 4);
+    EXPECT_FALSE(FinishSubtitle(writer));
+    fclose(readOnly);
+
+    FILE* stream = tmpfile();
+    ASSERT_TRUE(stream != nullptr);
+    writer = StartSubtitleWriter(stream);
+    EXPECT_TRUE(FinishSubtitle(writer));
+    rewind(stream);
+    EXPECT_EQ(ReadStream(stream), "");
+    fclose(stream);
+}
+
 #ifndef _WIN32
 // A subtitle on a full disk fails; the next file in the same run converts whole, in both
 // conversions and in either order.

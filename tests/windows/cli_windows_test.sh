@@ -162,6 +162,14 @@ check "*.txt among unspellable names: look-alikes converted" \
 check "*.txt among unspellable names: three refusals" \
   test "$(grep -c 'cannot spell this name$' "$work/err.log")" -eq 3
 for name in ./*.txt; do check "$name unchanged" cmp -s "$name" "keep/$name"; done
+# --audio whose only script is refused so: --audio has no script to time.
+run --audio talk.wav café.txt
+check "--audio café.txt: exit 2" test "$rc" -eq 2
+errors_are "--audio café.txt" \
+  'torvane-convert: caf?.txt: cannot open: code page 932 cannot spell this name' \
+  'torvane-convert: --audio times one FILE: give exactly one' \
+  "Try 'torvane-convert --help' for more information."
+check "--audio café.txt: unchanged" cmp -s café.txt keep/café.txt
 
 # --- Paths of kPathBufferSize (260) bytes or more in code page 932 are refused, counted on
 # the full path (the argument here is relative) and in bytes, not characters.
@@ -279,5 +287,15 @@ rm 台本/第1話.srt
 run '台本\第1話.*'
 check "wildcard: exit 0" test "$rc" -eq 0
 check "wildcard: paired" test "$(tr -d '\r' < 台本/第1話.srt | grep -c ' --> ')" -eq 2
+# A target whose recording was left out after --audio: a usage error naming --audio, rather
+# than --timeline taken for the recording's name.
+rm 台本/第1話.srt
+run_line "--audio --timeline \"$(winpath 台本/第1話.WAV)\" \"$(winpath 台本/第1話.txt)\""
+check "value left out: exit 2" test "$rc" -eq 2
+errors_are "value left out" 'torvane-convert: option requires an argument: --audio' \
+  "Try 'torvane-convert --help' for more information."
+check "value left out: nothing written" test ! -e 台本/第1話.srt -a ! -e 台本/第1話.timeline.html
+check "value left out: script unchanged" cmp -s 台本/第1話.txt keep.txt
+check "value left out: recording unchanged" cmp -s 台本/第1話.WAV keep.wav
 
 finish cli_windows
