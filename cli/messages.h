@@ -1,5 +1,6 @@
-// Every message, warning and help text of torvane-convert, in one table, and their printing.
-// The code that decides names an outcome; the functions here word it. A row's text stands for
+// Every message, warning and help text of torvane-convert, in one table of English and
+// Japanese, and their printing. The code that decides names an outcome; the functions here
+// word it, in the language the locale variables or the system choose. A row's text stands for
 // its words with %1 to %4 (paths, reasons, numbers), in whatever order the sentence wants.
 #pragma once
 
@@ -82,10 +83,11 @@ void Say(Message message, const char* first = NULL, const char* second = NULL,
 // Prints a text shown whole (usage, version) on `out`, %1 standing for the program's name.
 void Show(FILE* out, Message message, const char* second = NULL, const char* third = NULL);
 
-// A row's text as it stands, for the system's side, which prints it itself.
-const char* MessageText(Message message);
+// Prints the console's line before it waits for a key (no line end).
+void SayPressAnyKey();
 
-// A row as a whole line, "torvane-convert: TEXT\n", in a buffer of its own.
+// A row as a whole line, "torvane-convert: TEXT\n", in a buffer of its own, for the system's
+// side, which prints it itself: its text as the table holds it (the Japanese in UTF-8).
 const char* MessageLine(Message message);
 
 // The words of the outcomes. `reason` is the errno of the failure.

@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     bool done;
     const int optionStatus = ReadOptions(argc, argv, &options, &done);
     if (optionStatus != kExitOk || done) {
-        return FinishRun(optionStatus, MessageText(kMessagePressAnyKey));
+        return FinishRun(optionStatus, SayPressAnyKey);
     }
     size_t count;
     bool refused;
@@ -246,5 +246,5 @@ int main(int argc, char** argv) {
         FreeFileNames(names, count);
     }
     free(pairs);
-    return FinishRun(status, MessageText(kMessagePressAnyKey));
+    return FinishRun(status, SayPressAnyKey);
 }

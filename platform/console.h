@@ -9,6 +9,6 @@
 void NoteWarningPrinted();
 
 // Called last with the exit status, which it returns. A console window that opened for this
-// program alone shows `pressKeyText` and stays open until a key is pressed if anything went
-// wrong.
-int FinishRun(int status, const char* pressKeyText);
+// program alone has `sayPressKey` print its line and stays open until a key is pressed if
+// anything went wrong.
+int FinishRun(int status, void (*sayPressKey)());

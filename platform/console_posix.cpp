@@ -3,6 +3,6 @@
 
 void NoteWarningPrinted() {}
 
-int FinishRun(int status, const char* /*pressKeyText*/) {
+int FinishRun(int status, void (* /*sayPressKey*/)()) {
     return status;
 }

@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <stdio.h>
-
 static bool s_warningPrinted;
 
 void NoteWarningPrinted() {
@@ -35,8 +33,8 @@ static bool IsKeyPress(const INPUT_RECORD& record) {
     return true;
 }
 
-static void WaitForKey(HANDLE input, const char* pressKeyText) {
-    fputs(pressKeyText, stderr);
+static void WaitForKey(HANDLE input, void (*sayPressKey)()) {
+    sayPressKey();
     FlushConsoleInputBuffer(input);
     INPUT_RECORD record;
     DWORD read;
@@ -44,14 +42,14 @@ static void WaitForKey(HANDLE input, const char* pressKeyText) {
     }
 }
 
-int FinishRun(int status, const char* pressKeyText) {
+int FinishRun(int status, void (*sayPressKey)()) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode;
     const bool inputIsConsole = GetConsoleMode(input, &mode) != 0;
     DWORD processes[2];
     const DWORD attached = GetConsoleProcessList(processes, 2);
     if (ShouldWaitForKey(status, s_warningPrinted, inputIsConsole, attached)) {
-        WaitForKey(input, pressKeyText);
+        WaitForKey(input, sayPressKey);
     }
     return status;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the pictures in docs/ of Torvane's windows as a Windows user sees them, frame and
-# title bar included: the main window, the interval dialog open over it, and the refusal box
-# that a dropped memo.doc brings up. Wine draws frames and title bars itself when it runs as
+# title bar included: the main window, the interval dialog open over it, the refusal box
+# that a dropped memo.doc brings up, and torvane-convert.exe's console after a script and its
+# recording were dropped onto its shortcut. Wine draws frames and title bars itself when it runs as
 # a virtual desktop, so the program runs in one, on a virtual display of our own, in the
 # Japanese locale.
 set -euo pipefail
@@ -43,7 +44,13 @@ prepare_settings() {
     '"System"="IPAGothic"' \
     '"ＭＳ Ｐゴシック"="IPAPGothic"' '' \
     '[HKEY_CURRENT_USER\Control Panel\Desktop]' \
-    '"CursorBlinkRate"="-1"' | iconv -f UTF-8 -t UTF-16 >"$reg"
+    '"CursorBlinkRate"="-1"' '' \
+    '[HKEY_CURRENT_USER\Console]' \
+    '"FaceName"="IPAGothic"' \
+    '"FontSize"=dword:000e0000' \
+    '"FontWeight"=dword:00000190' \
+    '"WindowSize"=dword:00080030' \
+    '"ScreenBufferSize"=dword:012c0030' | iconv -f UTF-8 -t UTF-16 >"$reg"
   if ! wine reg import "Z:${reg//\//\\}" >/dev/null 2>&1; then
     echo "the Wine prefix's settings could not be imported" >&2
     return 1
@@ -154,6 +161,27 @@ window=$(start_torvane_in_desktop "${width}x${height}")
 box=$(wait_for_window 駄目)
 capture_settled_screen "$scratch/screen.ppm"
 crop_to_windows "$scratch/screen.ppm" "$docs/torvane-refusal.png" "$window" "$box"
+
+# torvane-convert.exe started as Explorer starts it for a script and its recording dropped
+# onto its shortcut (--utf-8 in the shortcut's target): in a console window of its own, which
+# wineconsole opens here, in Japanese, a warning on the screen, waiting for a key. The
+# recording (espeak-ng reading kana) leaves out the script's last line.
+stop_torvane
+convert_exe="$root/dist/torvane-convert.exe"
+mkdir -p "$WINEPREFIX/drive_c/Torvane" "$WINEPREFIX/drive_c/台本"
+cp "$convert_exe" "$WINEPREFIX/drive_c/Torvane/"
+printf '%s\r\n' "皆さん、こんにちは。" "今日は、明日の天気をお伝えします。" "午前中は晴れますが、" \
+  "午後からは雨が降るでしょう。" "夜には雨も上がる見込みです。" |
+  iconv -f UTF-8 -t CP932 >"$WINEPREFIX/drive_c/台本/天気.txt"
+espeak-ng -v ja -s 150 -w "$WINEPREFIX/drive_c/台本/天気.wav" \
+  "みなさん、こんにちは。 きょうは、あしたの てんきを おつたえします。 ごぜんちゅうは はれますが、 ごごからは あめが ふるでしょう。"
+wine explorer /desktop=Torvane,1000x400 wineconsole 'C:\Torvane\torvane-convert.exe' --utf-8 \
+  'C:\台本\天気.txt' 'C:\台本\天気.wav' >/dev/null 2>&1 &
+console=$(wait_for_window 'C:\\Torvane\\torvane-convert\.exe' 60)
+until [ -f "$WINEPREFIX/drive_c/台本/天気.srt" ]; do sleep 0.2; done
+capture_settled_screen "$scratch/screen.ppm"
+crop_to_windows "$scratch/screen.ppm" "$docs/torvane-convert-console-ja.png" "$console"
+stop_torvane
 
 # A timeline page of torvane-convert, taken by headless Chromium.
 "$root/scripts/timeline-picture.sh"

@@ -96,7 +96,9 @@ function makePage(name, script, recording, options) {
   fs.writeFileSync(scriptPath, script);
   fs.copyFileSync(recording, recordingPath);
   const recordingBytes = fs.readFileSync(recordingPath);
-  const result = run(convert, [...options, "--timeline", "天気.txt", path.basename(recording)], { cwd: dir });
+  // The English warnings, which warnedEntries reads, whatever the environment's language.
+  const result = run(convert, [...options, "--timeline", "天気.txt", path.basename(recording)],
+                     { cwd: dir, env: { ...process.env, LC_ALL: "C" } });
   assert.equal(result.status, 0, result.stderr.toString());
   assert.deepEqual(fs.readFileSync(scriptPath), script, "the script is unchanged");
   assert.deepEqual(fs.readFileSync(recordingPath), recordingBytes, "the recording is unchanged");

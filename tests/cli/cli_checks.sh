@@ -2,6 +2,14 @@
 # (with its runner first, if any): makes a scratch folder $work, current and removed at the
 # end, and gives check, run, keep, unchanged and finish.
 
+# The messages checked are the English ones, whatever the environment's language. Wine takes
+# its code page from LC_CTYPE, which the caller may have set, and its display language from
+# LC_MESSAGES; the program reads the same variables.
+case ${tool[-1]} in
+  *.exe) unset LC_ALL; export LC_MESSAGES=C ;;
+  *) export LC_ALL=C ;;
+esac
+
 work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

@@ -5,7 +5,8 @@
 set -u
 tool=()
 for part in "$@"; do tool+=("$(realpath "$part")"); done
-source "$(dirname "$0")/cli_checks.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/cli_checks.sh"
 
 entries() {  # the expected subtitle for lines "A" and "B" at interval $1
   local i=$1
@@ -212,48 +213,8 @@ esac
 check "help: the marker as the terminal reads it" env LC_ALL=C grep -qF "line \"$marker\" in" out.log
 check "help: every line fits an 80-column terminal" test -z "$(LC_ALL=C awk 'length > 79' out.log)"
 # The whole text, as a user reads it.
-cat > help.want <<EOF
-Usage: torvane-convert [--interval N] FILE...
-  or:  torvane-convert --utf-8 [--from ENCODING] [--interval N] FILE...
-  or:  torvane-convert [--utf-8] --cps N FILE...
-  or:  torvane-convert [--utf-8] [--timeline] --audio RECORDING FILE
-  or:  torvane-convert [--utf-8] [--timeline] FILE RECORDING...
-Writes beside each FILE (a name holding ".txt" or ".TXT") a subtitle
-file named like it with its last four bytes replaced by ".srt": one entry
-per line, or per group of lines closed by a line "$marker" in Shift-JIS.
-The text keeps its bytes, as dropping FILE onto the Torvane window would.
-
-Timing, one of three (the fixed beat of 5 seconds if none is given):
-  -i, --interval N  seconds between entries, 1 to 60 (default 5)
-      --cps N       as long as each entry's text takes to read at N
-                    characters a second, 1 to 30 (Japanese subtitles use
-                    4); a half-width character counts half; each entry
-                    lasts 5/6 s to 7 s, 2 frames (83 ms) after the last
-      --audio RECORDING  each entry where it is spoken in RECORDING (WAV,
-                    MP3, M4A, AAC, MP4, MOV, MKV or WebM)
-      --timeline    with a recording, also write beside FILE a page named
-                    like it with ".timeline.html": the loudness of the
-                    recording and the span of every entry
-A RECORDING among the files times the FILE named the same but for its
-ending (talk.mp4 times talk.txt), as --audio would. With --cps or a
-recording, the times have milliseconds.
-
-  -u, --utf-8       write the subtitle in UTF-8, as video sites, editors
-                    and players want it; each FILE is read as UTF-8 if it
-                    begins with a UTF-8 byte-order mark or is valid UTF-8
-                    beyond ASCII, else as Shift-JIS (code page 932), and
-                    the marker is looked for in that encoding; UTF-16
-                    files are refused
-      --from ENCODING  with --utf-8: read every FILE as shift-jis or utf-8
-  -h, --help        show this help and exit
-      --version     show the version and exit
-
-Exit status: 0 if every file was converted, 1 if any was not, 2 on a usage
-error. With --utf-8, bytes that cannot be decoded are written as U+FFFD and
-a warning names the first; the file still counts as converted. So it does
-when a warning names entries that a recording could not time with
-confidence: check those entries.
-EOF
+help=$(<"$here/help_en.txt")
+printf '%s\n' "${help/MARKER/$marker}" > help.want
 check "help: the whole text" cmp -s out.log help.want
 run
 check "no arguments: the whole help text on stderr" cmp -s err.log help.want

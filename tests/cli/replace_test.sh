@@ -44,6 +44,19 @@ for args in "talk.txt" "--utf-8 talk.txt"; do
     fi
   done
 done
+
+# The same failure as a Japanese user reads it: the system's reason in Japanese too.
+rm -f ./*
+cp "$work/talk.orig" talk.txt
+run_command env -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 "${tool[@]}" talk.txt
+ran
+want='torvane-convert: talk.txt: talk.srt を書き込めませんでした（ディスクの空き容量が足りません）。talk.srt は元のままです'
+case ${tool[-1]} in *.exe) want=$(printf '%s' "$want" | iconv -f UTF-8 -t CP932) ;; esac
+check "[japanese] full: exit 1" test "$rc" -eq 1
+check "[japanese] full: explained" test "$err" = "$want"
+check "[japanese] full: source unchanged" cmp -s talk.txt "$work/talk.orig"
+listing_is "[japanese] full" talk.txt
+
 # Once there is room, the same run replaces it.
 rm -f ./*
 head -n 2000 "$work/talk.orig" > talk.txt

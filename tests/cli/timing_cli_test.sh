@@ -14,7 +14,9 @@ if [ "${1-}" = --same-as ]; then native=$(realpath "$2"); shift 2; fi
 tool=()
 for part in "$@"; do tool+=("$(realpath "$part")"); done
 run_seconds=600  # under Wine the first run may make the prefix
-source "$(dirname "$0")/cli_checks.sh"
+here=$(dirname "$(realpath "$0")")
+source "$here/cli_checks.sh"
+source "$here/recordings.sh"
 
 sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 
@@ -24,38 +26,6 @@ unchanged() {  # unchanged LABEL FILE...: each FILE is as its copy FILE.orig
 }
 
 keep() { local file; for file in "$@"; do cp "$file" "$file.orig"; done; }
-
-# A WAV of 16-bit mono samples at 16 kHz: "silence SECONDS" or "noise SECONDS" (loud).
-make_wav() {  # make_wav FILE KIND SECONDS
-  python3 - "$@" <<'PY'
-import random, struct, sys, wave
-path, kind, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-random.seed(1)
-with wave.open(path, "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(16000)
-    n = int(seconds * 16000)
-    w.writeframes(b"".join(struct.pack("<h", 0 if kind == "silence" else random.randint(-12000, 12000)) for _ in range(n)))
-PY
-}
-
-# Speech: espeak-ng reading English lines with pauses between them, 16-bit WAV.
-make_speech() {  # make_speech FILE LINE...
-  local file=$1 line parts=() i=0; shift
-  for line in "$@"; do
-    espeak-ng -s 150 -w "$work/part$i.wav" "$line" && parts+=("$work/part$i.wav")
-    i=$((i + 1))
-  done
-  python3 - "$file" "${parts[@]}" <<'PY'
-import sys, wave
-out = None
-for part in sys.argv[2:]:
-    with wave.open(part) as w:
-        if out is None:
-            out = wave.open(sys.argv[1], "wb"); out.setparams(w.getparams())
-        out.writeframes(b"\0\0" * int(w.getframerate() * 0.6) + w.readframes(w.getnframes()))
-out.writeframes(b"\0\0" * int(out.getframerate() * 0.6)); out.close()
-PY
-}
 
 times_of() { tr -d '\r' < "$1" | grep -- ' --> '; }
 texts_of() { tr -d '\r' < "$1" | grep -v -- ' --> '; }  # numbers and text, no times

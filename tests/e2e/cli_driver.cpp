@@ -5,6 +5,8 @@
 //   torvane-cli-driver <console|shared|redirected> <ready file> "<command line>"
 //     console:    in a console of its own, with no handles given: as Explorer starts it
 //     shared:     in a console this helper shares with it: as from cmd.exe
+//     shared-utf8: the same, the console's output code page 65001 (as after chcp 65001);
+//                 once the program has ended, prints the text of the console screen too
 //     redirected: in a console of its own, but reading its input from NUL and writing to
 //                 this helper's output
 //     Once the ready file exists (the program has then reached its last file), waits up to
@@ -122,7 +124,8 @@ static int RunPlain(wchar_t* commandLine) {
 }
 
 static int RunInConsole(const wchar_t* mode, const wchar_t* readyFile, wchar_t* commandLine) {
-    const bool shared = lstrcmpW(mode, L"shared") == 0;
+    const bool utf8 = lstrcmpW(mode, L"shared-utf8") == 0;
+    const bool shared = utf8 || lstrcmpW(mode, L"shared") == 0;
     const bool redirected = lstrcmpW(mode, L"redirected") == 0;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -134,6 +137,9 @@ static int RunInConsole(const wchar_t* mode, const wchar_t* readyFile, wchar_t* 
     if (shared) {
         FreeConsole();
         AllocConsole();
+        if (utf8) {
+            SetConsoleOutputCP(CP_UTF8);
+        }
         flags = 0;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = OpenConsoleFile(L"CONIN$", true);
@@ -157,6 +163,9 @@ static int RunInConsole(const wchar_t* mode, const wchar_t* readyFile, wchar_t* 
     }
     if (WaitForSingleObject(process.hProcess, kExitSeconds * 1000) == WAIT_OBJECT_0) {
         ReportExit(L"", process.hProcess, 0);
+        if (utf8) {
+            ReportScreen();
+        }
         return 0;
     }
     Report(L"waiting");

@@ -92,14 +92,17 @@ class Wine:
         self.run(["wineserver", "-w"])
 
     def run(self, command, **kwargs):
-        """Runs command in the prefix. On a busy machine a Wine program now and then loses
-        its wineserver connection as it starts ("wine client error"), before it has done
-        anything; such a run is made once more. Its errors go to a file, not a pipe, which
+        """Runs command in the prefix (kwargs such as env and cwd go to subprocess.run). On a
+        busy machine a Wine program now and then loses its wineserver connection as it
+        starts ("wine client error"), before it has done anything; such a run is made once
+        more. Its errors go to a file, not a pipe, which
         Wine's own lingering processes would keep open."""
+        options = dict(env=self.env)
+        options.update(kwargs)
         for attempt in (1, 2):
             with tempfile.TemporaryFile() as errors:
-                result = subprocess.run(command, env=self.env, stdout=subprocess.PIPE,
-                                        stderr=errors, **kwargs)
+                result = subprocess.run(command, stdout=subprocess.PIPE, stderr=errors,
+                                        **options)
                 errors.seek(0)
                 said = errors.read()
             if attempt == 2 or b"wine client error:" not in said:

@@ -5,7 +5,7 @@
 #   cli_windows_test.sh RUNNER PROGRAM HOLDER DRIVER
 #     RUNNER: wine-run.sh; HOLDER: torvane-holder.exe; DRIVER: torvane-cli-driver.exe
 set -u
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export LANG=ja_JP.UTF-8  # code page 932; the messages stay English (cli_checks.sh)
 runner=$(realpath "$1")
 program=$(realpath "$2")
 holder=$(realpath "$3")

@@ -1,0 +1,66 @@
+// Japanese messages on Windows. A console is given wide characters, which it shows whatever
+// its code page (932 by default on a Japanese system, 65001 after chcp 65001); a file or a
+// pipe gets code page 932 bytes, the encoding of a Japanese system's programs and of the
+// names the program was given.
+#include "platform/user_language.h"
+
+#include <windows.h>
+
+#include <io.h>
+#include <stdlib.h>
+
+enum { kJapaneseCodePage = 932 };
+
+bool SystemLanguageIsJapanese() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+// The console `out` writes to, or NULL when it goes to a file or a pipe.
+static HANDLE ConsoleOf(FILE* out) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
+    DWORD mode;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : NULL;
+}
+
+// The text as UTF-16 in a block of its own (freed by the caller), or NULL.
+static wchar_t* Widen(const char* text, int length, UINT codePage, int* chars) {
+    *chars = MultiByteToWideChar(codePage, 0, text, length, NULL, 0);
+    wchar_t* wide = static_cast<wchar_t*>(malloc((*chars + 1) * sizeof(wchar_t)));
+    if (wide != NULL) {
+        MultiByteToWideChar(codePage, 0, text, length, wide, *chars);
+    }
+    return wide;
+}
+
+static void PutInCodePage932(FILE* out, const wchar_t* wide, int chars) {
+    const int bytes = WideCharToMultiByte(kJapaneseCodePage, 0, wide, chars, NULL, 0, NULL, NULL);
+    char* text = static_cast<char*>(malloc(bytes + 1));
+    if (text != NULL) {
+        WideCharToMultiByte(kJapaneseCodePage, 0, wide, chars, text, bytes, NULL, NULL);
+        fwrite(text, 1, bytes, out);
+        free(text);
+    }
+}
+
+void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding encoding) {
+    HANDLE console = ConsoleOf(out);
+    if (length == 0 || (console == NULL && encoding == kTextSystem)) {
+        fwrite(text, 1, length, out);
+        return;
+    }
+    int chars;
+    wchar_t* wide =
+        Widen(text, static_cast<int>(length), encoding == kTextUtf8 ? CP_UTF8 : CP_ACP, &chars);
+    if (wide == NULL) {
+        fwrite(text, 1, length, out);
+        return;
+    }
+    if (console != NULL) {
+        fflush(out);  // what the C runtime still holds comes first
+        DWORD written;
+        WriteConsoleW(console, wide, static_cast<DWORD>(chars), &written, NULL);
+    } else {
+        PutInCodePage932(out, wide, chars);
+    }
+    free(wide);
+}
