@@ -7,8 +7,8 @@
 #include "align/sound_frames.h"
 
 static const double kDoubtfulMargin = 1.75;  // another start this little worse
-static const double kDoubtfulCost = 4.0;    // a place that fits its entry this badly
-static const size_t kBridgedEntries = 1;    // an entry between two in doubt is in doubt too
+static const double kDoubtfulCost = 4.0;     // a place that fits its entry this badly
+static const size_t kBridgedEntries = 1;     // an entry between two in doubt is in doubt too
 // A first phrase said again: after a pause this long, at least this alike (a correlation of
 // the frames' loudness), of this many frames.
 static const int kRetakePauseFrames = 25;
