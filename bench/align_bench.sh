@@ -36,6 +36,20 @@ align() {
     TORVANE_CONVERT=$convert "$converter" "$recording" "$script" "$srt"
 }
 
+# Aligns SCRIPT to BASE's recording, the first of BASE.EXTENSION... that exists, into BASE.srt
+# (and BASE.srt.doubt); a failure is told, and the bench goes on.
+align_beside() {
+    local base=$1 script=$2 recording ext
+    shift 2
+    for ext in "$@"; do
+        recording=$base.$ext
+        [ -f "$recording" ] && break
+    done
+    rm -f "$base.srt" "$base.srt.doubt"
+    align "$recording" "$script" "$base.srt" 2>"$base.log" ||
+        echo "${base##*/}: alignment failed: $(cat "$base.log")" >&2
+}
+
 conditions=(clean speed pauses hesitation fillers breaths runon reverb noise music intro drift wav24 float
             mp3 m4a mp4 voice2 shortpause narrator bed hum lowmp3 paragraph)
 args=()
@@ -44,13 +58,7 @@ for script in "${scripts[@]}"; do
     dir=$work/$(basename "$script" .txt)
     lines=$((lines + $(grep -c . "$script")))
     for c in "${conditions[@]}"; do
-        for ext in wav mp3 m4a mp4; do
-            recording=$dir/$c.$ext
-            [ -f "$recording" ] && break
-        done
-        rm -f "$dir/$c.srt" "$dir/$c.srt.doubt"
-        align "$recording" "$script" "$dir/$c.srt" 2>"$dir/$c.log" ||
-            echo "$c: alignment failed: $(cat "$dir/$c.log")" >&2
+        align_beside "$dir/$c" "$script" wav mp3 m4a mp4
         args+=("$c=$dir/$c.truth,$dir/$c.srt,$dir/$c.srt.doubt")
     done
 done
@@ -71,13 +79,7 @@ real_lines=0
 held_lines=0
 for truth in "$real"/*.truth; do
     name=$(basename "$truth" .truth)
-    for ext in wav mp3; do
-        recording=$real/$name.$ext
-        [ -f "$recording" ] && break
-    done
-    rm -f "$real/$name.srt" "$real/$name.srt.doubt"
-    align "$recording" "$real/$name.txt" "$real/$name.srt" 2>"$real/$name.log" ||
-        echo "$name: alignment failed: $(cat "$real/$name.log")" >&2
+    align_beside "$real/$name" "$real/$name.txt" wav mp3
     # Narrations whose names end in -h are held out from tuning: a block of their own.
     if [[ $name == *-h ]]; then
         held_lines=$((held_lines + $(grep -c '[0-9]' "$truth")))
