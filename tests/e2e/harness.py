@@ -168,6 +168,11 @@ class Torvane:
             raise AssertionError("the interval dialog is not open")
         return text
 
+    def press_close_box(self, title):
+        code, _ = self.wine.probe("close", title)
+        if code != 0:
+            raise AssertionError("no window titled " + title + " to close")
+
     def is_shown(self, title):
         return self.wine.probe("absent", title)[0] != 0
 

@@ -3,6 +3,7 @@
 // side can compare it with Japanese literals.
 //   torvane-probe text <title> [control id]   default id: the message box's text
 //   torvane-probe absent <title>              exit 0 when no such window is shown
+//   torvane-probe close <title>               what a click on the window's close box sends
 //   torvane-probe usage <title>               the resources held by the window's process,
 //                                             one "name value" line each (-1: not known)
 #include <windows.h>
@@ -137,6 +138,17 @@ static int PrintUsage(const wchar_t* title) {
     return 0;
 }
 
+// A click on a caption's close box reaches the window as WM_SYSCOMMAND SC_CLOSE. Sent from
+// here rather than as a window manager's WM_DELETE_WINDOW, which Wine on a busy machine now
+// and then never hands to the program.
+static int PressCloseBox(const wchar_t* title) {
+    HWND window = WaitForWindow(title);
+    if (window == NULL) {
+        return 1;
+    }
+    return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+}
+
 int main() {
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -148,6 +160,9 @@ int main() {
     }
     if (count == 3 && lstrcmpW(args[1], L"usage") == 0) {
         return PrintUsage(args[2]);
+    }
+    if (count == 3 && lstrcmpW(args[1], L"close") == 0) {
+        return PressCloseBox(args[2]);
     }
     if (count == 3 && lstrcmpW(args[1], L"absent") == 0) {
         return FindShownWindow(args[2]) == NULL ? 0 : 1;

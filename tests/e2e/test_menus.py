@@ -2,7 +2,6 @@
 import unittest
 
 import harness
-import xdnd
 from harness import TITLE_DIALOG, TITLE_ERROR, TITLE_VERSION
 
 SELECT_ALL = ["Home", "shift+End"]
@@ -76,10 +75,7 @@ class MenuTest(harness.TorvaneTestCase):
     def test_exit_command_and_close_box_end_the_program_with_code_zero(self):
         ways = [
             ("終了", lambda torvane: torvane.menu(harness.MENU_EXIT)),
-            # What a window manager sends when its close box is clicked; Wine turns it
-            # into SC_CLOSE, as a click on the close box of a Windows caption does.
-            ("close box", lambda torvane: xdnd.press_close_box(
-                torvane.window, torvane.wine.env["DISPLAY"])),
+            ("close box", lambda torvane: torvane.press_close_box("Torvane")),
         ]
         for label, leave in ways:
             with self.subTest(label):

@@ -111,16 +111,6 @@ def drop_files(window_id, paths, display_name=None, timeout=10.0):
         d.close()
 
 
-def press_close_box(window_id, display_name=None):
-    """Sends what a window manager sends when its close box is clicked."""
-    d = display.Display(display_name)
-    try:
-        window = d.create_resource_object("window", window_id)
-        _send(d, window, _atom(d, "WM_PROTOCOLS"), [_atom(d, "WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])
-    finally:
-        d.close()
-
-
 if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit("usage: xdnd.py WINDOW_ID FILE...")
