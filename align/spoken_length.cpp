@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "align/kanji_morae_table.h"
 #include "shared/utf8_unit.h"
 
 // Small kana: part of the mora before them. (Small っ and ッ are a mora of their own.)
@@ -57,6 +58,30 @@ static void AddMark(SpokenLength* length, double morae, unsigned char kind) {
     ++length->marks;
 }
 
+static bool IsKanji(unsigned long c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005;
+}
+
+// The kanji's reading length from the table (sorted by code point), kMoraeKanji when it is not
+// there.
+static double KanjiMorae(unsigned long c) {
+    size_t low = 0, high = sizeof kKanjiMorae / sizeof kKanjiMorae[0];
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        unsigned long key = kKanjiMorae[middle] >> 8;
+        if (key == c) {
+            return static_cast<double>(kKanjiMorae[middle] & 0xFF) / 10.0;
+        }
+        if (key < c) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return kMoraeKanji;
+}
+
 static double MoraeOf(unsigned long c) {
     if (c < 0x80) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
@@ -69,9 +94,8 @@ static double MoraeOf(unsigned long c) {
         (c >= 0xFF66 && c <= 0xFF9D) || (c >= 0x31F0 && c <= 0x31FF)) {
         return IsSmallKana(c) ? 0.0 : 1.0;
     }
-    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-        (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005) {
-        return kMoraeKanji;  // 々 repeats the kanji before it
+    if (IsKanji(c)) {
+        return KanjiMorae(c);
     }
     if (c == 0x3006) {
         return 2.0;  // 〆 (しめ)
@@ -108,7 +132,8 @@ SpokenLength MeasureSpokenLength(const char* utf8, size_t length) {
         if (c == kIllFormedUnit) {
             continue;
         }
-        double morae = MoraeOf(c);
+        // 々 repeats the kanji before it.
+        double morae = c == 0x3005 && IsKanji(previous) ? MoraeOf(previous) : MoraeOf(c);
         if (morae > 0.0) {
             // A full stop or comma between digits is a decimal point or a separator.
             bool digit = (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);

@@ -29,7 +29,8 @@ struct SpokenLength {
 };
 
 // Kana count one mora each (small ぁぃぅぇぉゃゅょゎ and sound marks nothing; っ, ん and ー one);
-// kanji their usual reading length; full-width letters and digits as read out; half-width
+// kanji their usual reading length (kanji_morae_table.h, learnt from a dictionary's words;
+// kMoraeKanji for a kanji it lacks); full-width letters and digits as read out; half-width
 // letters and digits less; punctuation, spaces and symbols nothing. Bytes that are not UTF-8
 // count nothing.
 SpokenLength MeasureSpokenLength(const char* utf8, size_t length);
@@ -43,7 +44,7 @@ inline double SpokenMorae(const char* utf8, size_t length) {
 }
 
 // The weights, for the tests and for those who tune.
-const double kMoraeKanji = 1.8;
+const double kMoraeKanji = 1.8;           // a kanji the table lacks
 const double kMoraeFullWidthLatin = 1.5;  // Ａ is read エー, ３ is さん
 const double kMoraeHalfWidthLetter = 0.6;
 const double kMoraeHalfWidthDigit = 1.0;

@@ -2,7 +2,8 @@
 """Makes the Windows release from the built trees:
 
   dist/torvane-<version>-windows-x64.zip  one folder torvane-<version>/ holding the two
-                                          programs, README.ja.txt and sample.txt
+                                          programs, README.ja.txt, sample.txt and
+                                          THIRD-PARTY-NOTICES.txt
   dist/SHA256SUMS                         the zip and the programs, for `sha256sum -c`
 
 The same sources give the same zip to the bit: the entries come in name order, every entry
@@ -265,11 +266,14 @@ def main():
 
     with open(os.path.join(ROOT, "README.ja.md"), encoding="utf-8") as f:
         guide = "\ufeff" + guide_text(f.read())
+    with open(os.path.join(ROOT, "THIRD-PARTY-NOTICES.md"), encoding="utf-8") as f:
+        notices = "\ufeff" + guide_text(f.read())
     files = {
         "torvane.exe": (read(programs["torvane.exe"]), True),
         "torvane-convert.exe": (read(programs["torvane-convert.exe"]), True),
         "README.ja.txt": (guide.encode("utf-8"), False),
         "sample.txt": (read(os.path.join(ROOT, "samples", "sample.txt")), False),
+        "THIRD-PARTY-NOTICES.txt": (notices.encode("utf-8"), False),
     }
     folder = "torvane-" + version
     zip_name = folder + "-windows-x64.zip"

@@ -136,8 +136,8 @@ class ReleaseFilesTest(unittest.TestCase):
 
     def test_one_folder_with_the_programs_guide_and_sample(self):
         self.assertEqual(self.archive.namelist(), [self.folder + n for n in
-                         ["", "README.ja.txt", "sample.txt", "torvane-convert.exe",
-                          "torvane.exe"]])
+                         ["", "README.ja.txt", "THIRD-PARTY-NOTICES.txt", "sample.txt",
+                          "torvane-convert.exe", "torvane.exe"]])
         build = os.path.join(ROOT, "build", "windows")
         for name, path in [("torvane.exe", "app/torvane.exe"),
                            ("torvane-convert.exe", "cli/torvane-convert.exe")]:
@@ -145,6 +145,9 @@ class ReleaseFilesTest(unittest.TestCase):
                 self.assertEqual(self.member(name), f.read(), name)
         with open(os.path.join(ROOT, "samples", "sample.txt"), "rb") as f:
             self.assertEqual(self.member("sample.txt"), f.read())
+        # The licence of the dictionary the kanji lengths come from travels with the programs.
+        self.assertIn(b"Copyright (c) 2008, Nara Institute of Science and Technology",
+                      self.member("THIRD-PARTY-NOTICES.txt"))
 
     def test_guide_opens_in_notepad(self):
         data = self.member("README.ja.txt")
