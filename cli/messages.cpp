@@ -301,11 +301,6 @@ struct Expansion {
     unsigned tableWords;
 };
 
-// English is written as its bytes stand; Japanese in the encoding the output needs.
-static void PutEnglishText(FILE* out, const char* text, size_t length, TextEncoding /*encoding*/) {
-    fwrite(text, 1, length, out);
-}
-
 // Writes the text in runs between its words.
 static void PutExpanded(FILE* out, const Expansion* expansion) {
     void (*put)(FILE*, const char*, size_t, TextEncoding) =

@@ -1,5 +1,5 @@
 // The language torvane-convert's messages are in, as far as the system has a say, and how a
-// Japanese message reaches the user. Its text is UTF-8 as the table of messages holds it; the
+// message reaches the user. Its text is UTF-8 as the table of messages holds it; the
 // names in it are in the system's own encoding, as the program was given them.
 #pragma once
 
@@ -19,3 +19,7 @@ enum TextEncoding {
 // stands on POSIX systems, whose terminals read UTF-8; on Windows as wide characters to a
 // console, whatever its code page, and in code page 932 to a file or a pipe.
 void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding encoding);
+
+// Writes part of an English message on `out` as it stands, but to a console on Windows as wide
+// characters: a name in the system's code page reads right whatever the console's code page.
+void PutEnglishText(FILE* out, const char* text, size_t length, TextEncoding encoding);

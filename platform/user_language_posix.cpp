@@ -8,3 +8,7 @@ bool SystemLanguageIsJapanese() {
 void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding /*encoding*/) {
     fwrite(text, 1, length, out);
 }
+
+void PutEnglishText(FILE* out, const char* text, size_t length, TextEncoding /*encoding*/) {
+    fwrite(text, 1, length, out);
+}

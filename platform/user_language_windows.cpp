@@ -1,7 +1,7 @@
-// Japanese messages on Windows. A console is given wide characters, which it shows whatever
-// its code page (932 by default on a Japanese system, 65001 after chcp 65001); a file or a
-// pipe gets code page 932 bytes, the encoding of a Japanese system's programs and of the
-// names the program was given.
+// Messages on Windows. A console is given wide characters, which it shows whatever its code
+// page (932 by default on a Japanese system, 437 or 850 on many others, 65001 after chcp
+// 65001); a file or a pipe gets Japanese in code page 932, the encoding of a Japanese
+// system's programs and of the names the program was given, and English as it stands.
 #include "platform/user_language.h"
 
 #include <windows.h>
@@ -42,6 +42,16 @@ static void PutInCodePage932(FILE* out, const wchar_t* wide, int chars) {
     }
 }
 
+static void PutOnConsole(HANDLE console, FILE* out, const wchar_t* wide, int chars) {
+    fflush(out);  // what the C runtime still holds comes first
+    DWORD written;
+    WriteConsoleW(console, wide, static_cast<DWORD>(chars), &written, NULL);
+}
+
+static UINT CodePageOf(TextEncoding encoding) {
+    return encoding == kTextUtf8 ? CP_UTF8 : CP_ACP;
+}
+
 void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding encoding) {
     HANDLE console = ConsoleOf(out);
     if (length == 0 || (console == NULL && encoding == kTextSystem)) {
@@ -49,18 +59,29 @@ void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding en
         return;
     }
     int chars;
-    wchar_t* wide =
-        Widen(text, static_cast<int>(length), encoding == kTextUtf8 ? CP_UTF8 : CP_ACP, &chars);
+    wchar_t* wide = Widen(text, static_cast<int>(length), CodePageOf(encoding), &chars);
     if (wide == NULL) {
         fwrite(text, 1, length, out);
         return;
     }
     if (console != NULL) {
-        fflush(out);  // what the C runtime still holds comes first
-        DWORD written;
-        WriteConsoleW(console, wide, static_cast<DWORD>(chars), &written, NULL);
+        PutOnConsole(console, out, wide, chars);
     } else {
         PutInCodePage932(out, wide, chars);
     }
+    free(wide);
+}
+
+void PutEnglishText(FILE* out, const char* text, size_t length, TextEncoding encoding) {
+    HANDLE console = ConsoleOf(out);
+    int chars = 0;
+    wchar_t* wide = console != NULL && length > 0
+                        ? Widen(text, static_cast<int>(length), CodePageOf(encoding), &chars)
+                        : NULL;
+    if (wide == NULL) {
+        fwrite(text, 1, length, out);
+        return;
+    }
+    PutOnConsole(console, out, wide, chars);
     free(wide);
 }

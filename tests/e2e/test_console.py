@@ -71,8 +71,8 @@ class ConsoleCases(harness.TorvaneTestCase):
         self.assertEqual(self.read("talk.txt"), b"A\nB\n")
         return report
 
-    def gone_message(self):
-        gone = windows_path(os.path.join(self.folder, "gone.txt"))
+    def gone_message(self, name="gone.txt"):
+        gone = windows_path(os.path.join(self.folder, name))
         return "torvane-convert: %s: %s" % (gone, self.cannot_open)
 
     def check_waits_for_a_key_after_a_failure_in_a_console_of_its_own(self):
@@ -83,6 +83,14 @@ class ConsoleCases(harness.TorvaneTestCase):
         self.assertRegex(report[1], "^screen: .*" + re.escape(self.gone_message()) + " +" +
                          re.escape(self.prompt) + "$")
         self.assertEqual(report[2], "after key: exited 1")
+
+    def check_a_console_in_code_page_65001_shows_the_message_and_a_japanese_name(self):
+        # The name reaches the program in the system's code page (932 here), and the console
+        # reads UTF-8: written as bytes, the name would be garbled.
+        report = self.drive("shared-utf8", ["消えた.txt"])
+        self.assertEqual(report[0], "exited 1")
+        self.assertRegex(report[1],
+                         "^screen: .*" + re.escape(self.gone_message("消えた.txt")) + "$")
 
     def check_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
         # Nothing to wait for but the program's start: the folder itself stands for the
@@ -122,6 +130,9 @@ class ConsoleWaitTest(ConsoleCases):
                          SUBTITLE.replace(b"A\r\n", "A\ufffd\r\n".encode("utf-8")))
         self.assertEqual(self.read("talk.txt"), b"A\x80\nB\n")
 
+    def test_a_console_in_code_page_65001_shows_the_message_and_a_japanese_name(self):
+        self.check_a_console_in_code_page_65001_shows_the_message_and_a_japanese_name()
+
     def test_ends_at_once_when_every_file_was_converted(self):
         self.assertEqual(self.drive("console", []), ["exited 0"])
 
@@ -149,10 +160,8 @@ class JapaneseConsoleTest(ConsoleCases):
     def test_double_clicked_it_shows_its_usage_until_a_key_is_pressed(self):
         self.check_double_clicked_it_shows_its_usage_until_a_key_is_pressed()
 
-    def test_a_console_in_code_page_65001_shows_it_too(self):
-        report = self.drive("shared-utf8", ["gone.txt"])
-        self.assertEqual(report[0], "exited 1")
-        self.assertRegex(report[1], "^screen: .*" + re.escape(self.gone_message()) + "$")
+    def test_a_console_in_code_page_65001_shows_the_message_and_a_japanese_name(self):
+        self.check_a_console_in_code_page_65001_shows_the_message_and_a_japanese_name()
 
     def test_never_waits_nor_prompts_when_its_input_is_redirected(self):
         report = self.drive("redirected", ["gone.txt"], report_as_bytes=True)
