@@ -41,6 +41,8 @@ TRIM_LEVEL = 300  # about -40 dB of full scale: below it a clip's edge is silenc
 
 
 def run(*args, **kw):
+    if args[0] == "sox":
+        args = ("sox", "-R") + args[1:]  # the same noise and dither on every run
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
 
 
