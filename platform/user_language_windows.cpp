@@ -52,14 +52,16 @@ static UINT CodePageOf(TextEncoding encoding) {
     return encoding == kTextUtf8 ? CP_UTF8 : CP_ACP;
 }
 
-void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding encoding) {
+// A console gets the text as wide characters; a file or a pipe gets the table's words in code
+// page 932 when `inCodePage932`, and everything else as it stands.
+static void PutText(FILE* out, const char* text, size_t length, TextEncoding encoding,
+                    bool inCodePage932) {
     HANDLE console = ConsoleOf(out);
-    if (length == 0 || (console == NULL && encoding == kTextSystem)) {
-        fwrite(text, 1, length, out);
-        return;
-    }
-    int chars;
-    wchar_t* wide = Widen(text, static_cast<int>(length), CodePageOf(encoding), &chars);
+    const bool widened = console != NULL || (inCodePage932 && encoding == kTextUtf8);
+    int chars = 0;
+    wchar_t* wide = length > 0 && widened
+                        ? Widen(text, static_cast<int>(length), CodePageOf(encoding), &chars)
+                        : NULL;
     if (wide == NULL) {
         fwrite(text, 1, length, out);
         return;
@@ -72,16 +74,10 @@ void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding en
     free(wide);
 }
 
+void PutJapaneseText(FILE* out, const char* text, size_t length, TextEncoding encoding) {
+    PutText(out, text, length, encoding, true);
+}
+
 void PutEnglishText(FILE* out, const char* text, size_t length, TextEncoding encoding) {
-    HANDLE console = ConsoleOf(out);
-    int chars = 0;
-    wchar_t* wide = console != NULL && length > 0
-                        ? Widen(text, static_cast<int>(length), CodePageOf(encoding), &chars)
-                        : NULL;
-    if (wide == NULL) {
-        fwrite(text, 1, length, out);
-        return;
-    }
-    PutOnConsole(console, out, wide, chars);
-    free(wide);
+    PutText(out, text, length, encoding, false);
 }
