@@ -95,8 +95,8 @@ class Wine:
         """Runs command in the prefix (kwargs such as env and cwd go to subprocess.run). On a
         busy machine a Wine program now and then loses its wineserver connection as it
         starts ("wine client error"), before it has done anything; such a run is made once
-        more. Its errors go to a file, not a pipe, which
-        Wine's own lingering processes would keep open."""
+        more. Its errors go to a file, not a pipe, which Wine's own lingering processes would
+        keep open."""
         options = dict(env=self.env)
         options.update(kwargs)
         for attempt in (1, 2):
